@@ -1,0 +1,28 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavro {
+
+inline constexpr const char* kLogFileName = "TAVRO-log.txt";
+
+// Writes the message to standard error and appends it, time-stamped, to the log file.
+// Never fails: a line that cannot be written is lost, nothing more.
+void log_line(std::string_view message);
+
+// The log file: the temporary folder joined with "TAVRO-log.txt".
+std::filesystem::path log_path();
+
+// Whole seconds since 1970, 0 for times before it.
+std::int64_t seconds_since_1970(std::chrono::system_clock::time_point when);
+
+// One line of the log file: "[seconds] message\n".
+std::string format_log_line(std::int64_t seconds, std::string_view message);
+
+// Logs the text, then shows it in an error box captioned "TAVRO"; returns when it is closed.
+void show_error(const std::string& text);
+
+}  // namespace tavro

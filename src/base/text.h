@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro {
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// The pieces between every separator, empty pieces included; no trimming.
+std::vector<std::string> split_at(std::string_view text, char separator);
+
+}  // namespace tavro

@@ -1,0 +1,49 @@
+#pragma once
+// Fixed-size byte types shared by every crypto wrapper.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tavro::crypto {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+using Digest32 = std::array<std::uint8_t, 32>;
+using PublicKey = std::array<std::uint8_t, 32>;
+
+// Overwrites memory in a way the optimiser keeps.
+void wipe(void* data, std::size_t size);
+
+// A fixed-size secret that is wiped when it goes out of scope.
+template <std::size_t N>
+class Secret {
+ public:
+  Secret() { bytes_.fill(0); }
+  explicit Secret(const std::array<std::uint8_t, N>& bytes) : bytes_(bytes) {}
+  Secret(const Secret& other) = default;
+  Secret& operator=(const Secret& other) = default;
+  ~Secret() { wipe(bytes_.data(), N); }
+
+  std::uint8_t* data() { return bytes_.data(); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  static constexpr std::size_t size() { return N; }
+  ByteView view() const { return ByteView(bytes_.data(), N); }
+  const std::array<std::uint8_t, N>& array() const { return bytes_; }
+
+  friend bool operator==(const Secret& a, const Secret& b) { return a.bytes_ == b.bytes_; }
+
+ private:
+  std::array<std::uint8_t, N> bytes_;
+};
+
+using Key32 = Secret<32>;
+
+inline ByteView as_bytes(std::string_view text) {
+  return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace tavro::crypto

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace tavro::crypto {
+
+// Fills the buffer from the operating system's cryptographic generator.
+void random_bytes(std::span<std::uint8_t> out);
+
+// A uniform draw from 0 to upper_bound - 1 without modulo bias (upper_bound >= 1).
+std::uint32_t random_uniform(std::uint32_t upper_bound);
+
+}  // namespace tavro::crypto

@@ -1,0 +1,60 @@
+#include <signal.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "base/crash.h"
+#include "base/log.h"
+#include "base/thread.h"
+#include "helper/helper.h"
+#include "main/mode.h"
+#include "main/supervisor_host.h"
+#include "main/window_process.h"
+
+namespace {
+
+// A failed helper action ends the process with 1 after logging why.
+void exit_on_helper_error(const std::optional<std::string>& error) {
+  if (!error) return;
+  tavro::log_line("helper: " + *error);
+  std::exit(1);
+}
+
+int run_mode(const tavro::ArgumentList& arguments, const std::optional<std::string>& screenshot) {
+  using tavro::ModeKind;
+  tavro::ModeChoice mode = tavro::choose_mode(arguments);
+  switch (mode.kind) {
+    case ModeKind::Service:
+      tavro::helper::run_service_dispatcher();
+      return 0;
+    case ModeKind::DesktopAgent:
+      tavro::helper::desktop_agent_main();
+      return 0;
+    case ModeKind::InstallHelper:
+      exit_on_helper_error(tavro::helper::install_helper());
+      return 0;
+    case ModeKind::UninstallHelper:
+      exit_on_helper_error(tavro::helper::uninstall_helper());
+      return 0;
+    case ModeKind::WindowProcess:
+      return tavro::run_window_process(mode.renderer, screenshot);
+    case ModeKind::Supervisor:
+      break;
+  }
+  return tavro::run_supervisor(arguments, *tavro::make_system_supervisor_host());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavro::ArgumentList arguments(argv, argv + argc);
+  std::optional<std::string> screenshot = tavro::screenshot_path(arguments);
+  tavro::install_logging_crash_hook();
+  // Log lines to a closed standard error must not end the process.
+  signal(SIGPIPE, SIG_IGN);
+
+  int exit_code = 2;
+  tavro::run_guarded([&] { exit_code = run_mode(arguments, screenshot); }, std::source_location::current());
+  return exit_code;
+}

@@ -1,0 +1,98 @@
+#include "os/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "crypto/random.h"
+
+namespace tavro::os {
+namespace {
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+bool write_all(int fd, crypto::ByteView content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t written = ::write(fd, content.data() + done, content.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::string random_suffix() {
+  std::uint8_t bytes[6];
+  crypto::random_bytes(bytes);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string suffix;
+  for (std::uint8_t byte : bytes) {
+    suffix += kHex[byte >> 4];
+    suffix += kHex[byte & 15];
+  }
+  return suffix;
+}
+
+}  // namespace
+
+std::expected<crypto::Bytes, std::error_code> read_whole_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(last_error());
+  crypto::Bytes content;
+  std::uint8_t buffer[16384];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      auto error = last_error();
+      ::close(fd);
+      return std::unexpected(error);
+    }
+    if (got == 0) break;
+    content.insert(content.end(), buffer, buffer + got);
+  }
+  ::close(fd);
+  return content;
+}
+
+std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, crypto::ByteView content,
+                                                          mode_t mode) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp-" + random_suffix();
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return std::unexpected(last_error());
+  bool written = ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  std::error_code error = written ? std::error_code() : last_error();
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = last_error();
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return {};
+  if (written) error = last_error();
+  ::unlink(temporary.c_str());
+  return std::unexpected(error);
+}
+
+std::expected<void, std::error_code> create_private_directories(const std::filesystem::path& path) {
+  std::filesystem::path built;
+  for (const auto& component : path.lexically_normal()) {
+    built /= component;
+    if (component.empty() || built == built.root_path()) continue;
+    if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    return std::unexpected(last_error());
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::unexpected(last_error());
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  return {};
+}
+
+int open_in_shared_folder(const std::filesystem::path& path, int flags) {
+  return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+}  // namespace tavro::os

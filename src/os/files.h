@@ -1,0 +1,27 @@
+#pragma once
+#include <sys/types.h>
+
+#include <expected>
+#include <filesystem>
+#include <system_error>
+
+#include "crypto/bytes.h"
+
+namespace tavro::os {
+
+// Reads a whole file.
+std::expected<crypto::Bytes, std::error_code> read_whole_file(const std::filesystem::path& path);
+
+// Replaces path's content as a whole: a new file beside it (created with mode, never
+// through a link), synced, then renamed over the old one.
+std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, crypto::ByteView content,
+                                                          mode_t mode = 0600);
+
+// Creates the folder and missing parents; the ones it creates get mode 0700.
+std::expected<void, std::error_code> create_private_directories(const std::filesystem::path& path);
+
+// Opens a file in a folder others can write to (the temporary folder): the last path
+// component is never followed as a link, a new file is created 0600.
+int open_in_shared_folder(const std::filesystem::path& path, int flags);
+
+}  // namespace tavro::os

@@ -1,0 +1,36 @@
+#pragma once
+// Data protected for the current user: sealed under a per-user key kept outside the
+// data folder, and bound to the user's uid, so a copied file is unreadable elsewhere.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "crypto/bytes.h"
+
+namespace tavro::os {
+
+class UserProtection {
+ public:
+  // key_file: where the per-user key lives (created on first use); uid: the user it binds to.
+  UserProtection(std::filesystem::path key_file, uid_t uid);
+
+  // The protected blob; none when the key cannot be read or made.
+  std::optional<crypto::Bytes> protect(crypto::ByteView plain) const;
+  // The original bytes; none for anything that is not a blob this user protected.
+  std::optional<crypto::Bytes> unprotect(crypto::ByteView blob) const;
+
+ private:
+  std::optional<crypto::Key32> load_or_create_key() const;
+  std::optional<crypto::Key32> read_key() const;
+  crypto::Bytes associated_data() const;
+
+  std::filesystem::path key_file_;
+  uid_t uid_;
+};
+
+// The protection of the account the process runs as; its key lives in the account's
+// home folder (from the user database) under .local/share/tavro-protect.
+const UserProtection& current_user_protection();
+
+}  // namespace tavro::os
