@@ -27,6 +27,11 @@ CrashHook& installed_hook() {
   return hook;
 }
 
+CrashHook& hook_before_crash_hook() {
+  static CrashHook previous = default_report;
+  return previous;
+}
+
 }  // namespace
 
 CrashHook set_crash_hook(CrashHook hook) {
@@ -50,12 +55,16 @@ std::string describe_failure(const FailureReport& report) {
   return text;
 }
 
-void install_logging_crash_hook() {
-  auto previous = std::make_shared<CrashHook>();
-  *previous = set_crash_hook([previous](const FailureReport& report) {
-    log_line("crash: " + describe_failure(report));
-    (*previous)(report);
-  });
+void crash_hook(const FailureReport& report) {
+  log_line("crash: " + describe_failure(report));
+  hook_before_crash_hook()(report);
+}
+
+void install_crash_hook() {
+  CrashHook previous = set_crash_hook(crash_hook);
+  // Installing twice must not make the hook its own predecessor.
+  auto* installed_before = previous.target<void (*)(const FailureReport&)>();
+  if (installed_before == nullptr || *installed_before != &crash_hook) hook_before_crash_hook() = std::move(previous);
 }
 
 void fail_invariant(std::string text, std::source_location where) {

@@ -25,8 +25,10 @@ void report_failure(const FailureReport& report);
 // "file:line:column", then the text on the next line when there is one.
 std::string describe_failure(const FailureReport& report);
 
-// Installs the hook that logs "crash: " and the report, then runs the previous hook.
-void install_logging_crash_hook();
+// The process-wide handler: logs "crash: " and the report, then runs the hook that was
+// installed before install_crash_hook put it in place.
+void crash_hook(const FailureReport& report);
+void install_crash_hook();
 
 class InvariantFailure : public std::exception {
  public:

@@ -50,7 +50,7 @@ int run_mode(const tavro::ArgumentList& arguments, const std::optional<std::stri
 int main(int argc, char** argv) {
   tavro::ArgumentList arguments(argv, argv + argc);
   std::optional<std::string> screenshot = tavro::screenshot_path(arguments);
-  tavro::install_logging_crash_hook();
+  tavro::install_crash_hook();
   // Log lines to a closed standard error must not end the process.
   signal(SIGPIPE, SIG_IGN);
 

@@ -25,19 +25,21 @@ bool write_all(int fd, crypto::ByteView content) {
   return true;
 }
 
-std::string random_suffix() {
-  std::uint8_t bytes[6];
+}  // namespace
+
+std::filesystem::path unique_sibling(const std::filesystem::path& path, std::string_view tag) {
+  std::uint8_t bytes[8];
   crypto::random_bytes(bytes);
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string suffix;
+  std::string suffix = "." + std::string(tag) + "-";
   for (std::uint8_t byte : bytes) {
     suffix += kHex[byte >> 4];
     suffix += kHex[byte & 15];
   }
-  return suffix;
+  std::filesystem::path sibling = path;
+  sibling += suffix;
+  return sibling;
 }
-
-}  // namespace
 
 std::expected<crypto::Bytes, std::error_code> read_whole_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -61,8 +63,7 @@ std::expected<crypto::Bytes, std::error_code> read_whole_file(const std::filesys
 
 std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, crypto::ByteView content,
                                                           mode_t mode) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp-" + random_suffix();
+  std::filesystem::path temporary = unique_sibling(path, "tmp");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(last_error());
   bool written = ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;

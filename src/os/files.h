@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "crypto/bytes.h"
@@ -19,6 +20,9 @@ std::expected<void, std::error_code> write_file_replacing(const std::filesystem:
 
 // Creates the folder and missing parents; the ones it creates get mode 0700.
 std::expected<void, std::error_code> create_private_directories(const std::filesystem::path& path);
+
+// A new name beside path that no other writer picks: path + "." + tag + "-" + random hex.
+std::filesystem::path unique_sibling(const std::filesystem::path& path, std::string_view tag);
 
 // Opens a file in a folder others can write to (the temporary folder): the last path
 // component is never followed as a link, a new file is created 0600.

@@ -50,9 +50,7 @@ std::optional<crypto::Key32> UserProtection::load_or_create_key() const {
   // Write the new key beside the final name and link it in: two starts racing end with one key.
   crypto::Key32 key;
   crypto::random_bytes(std::span(key.data(), key.size()));
-  std::filesystem::path temporary = key_file_;
-  temporary += ".new-" + std::to_string(::getpid());
-  ::unlink(temporary.c_str());
+  std::filesystem::path temporary = unique_sibling(key_file_, "new");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
   bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;

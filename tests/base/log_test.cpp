@@ -1,0 +1,83 @@
+#include "base/log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using namespace std::chrono;
+using testing::read_text;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+TEST(LogFormat, LinesCarryWholeSecondsSince1970) {
+  EXPECT_EQ(format_log_line(1797404403, "hello"), "[1797404403] hello\n");
+  EXPECT_EQ(seconds_since_1970(system_clock::time_point(seconds(5) + milliseconds(999))), 5);
+  EXPECT_EQ(seconds_since_1970(system_clock::time_point(seconds(0))), 0);
+}
+
+TEST(LogFormat, ClockBefore1970GivesZero) {
+  auto in_1969 = system_clock::time_point(-hours(24 * 100));
+  EXPECT_EQ(format_log_line(seconds_since_1970(in_1969), "x"), "[0] x\n");
+}
+
+TEST(LogFormat, MessageWithLineBreaksKeepsOneTimeStamp) {
+  EXPECT_EQ(format_log_line(7, "crash: a.cpp:1:2\nboom"), "[7] crash: a.cpp:1:2\nboom\n");
+}
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScopedEnv env;
+  void SetUp() override { env.set("TMPDIR", dir.path().string()); }
+};
+
+TEST_F(LogFileTest, AppendsToTheLogInTheTemporaryFolderAndEchoesToStandardError) {
+  EXPECT_EQ(log_path(), dir / "TAVRO-log.txt");
+  ::testing::internal::CaptureStderr();
+  log_line("first");
+  log_line("second");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "first\nsecond\n");
+
+  std::string content = read_text(dir / "TAVRO-log.txt");
+  EXPECT_TRUE(content.find("] first\n[") != std::string::npos) << content;
+  EXPECT_TRUE(content.ends_with("] second\n")) << content;
+  EXPECT_EQ(content[0], '[');
+
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "TAVRO-log.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LogFileTest, MissingTemporaryFolderLosesOnlyTheFileCopy) {
+  env.set("TMPDIR", (dir / "gone").string());
+  ::testing::internal::CaptureStderr();
+  log_line("still said");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "still said\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST_F(LogFileTest, LinkPlantedAtTheLogPathIsNotFollowed) {
+  testing::write_text(dir / "target", "untouched");
+  std::filesystem::create_symlink(dir / "target", dir / "TAVRO-log.txt");
+  ::testing::internal::CaptureStderr();
+  log_line("secret-free line");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_text(dir / "target"), "untouched");
+}
+
+TEST_F(LogFileTest, ShowErrorLogsTheTextEvenWithoutADisplay) {
+  env.unset("DISPLAY").unset("WAYLAND_DISPLAY");
+  ::testing::internal::CaptureStderr();
+  show_error("TAVRO could not find its own file: gone");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(read_text(dir / "TAVRO-log.txt").ends_with("] TAVRO could not find its own file: gone\n"));
+}
+
+}  // namespace
+}  // namespace tavro

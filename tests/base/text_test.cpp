@@ -1,0 +1,35 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tavro {
+namespace {
+
+TEST(Utf8, ValidityTable) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"card,software", true},
+      {"\xC3\xA4", true},                  // U+00E4
+      {"\xF0\x9F\x96\xA5", true},          // U+1F5A5
+      {"\xC3", false},                     // cut short
+      {"\xC0\xAF", false},                 // overlong "/"
+      {"\xED\xA0\x80", false},             // U+D800, a surrogate
+      {"\xF4\x90\x80\x80", false},         // past U+10FFFF
+      {"\x80", false},                     // stray continuation byte
+      {"ab\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
+}
+
+TEST(Split, KeepsEmptyPiecesAndBlanks) {
+  EXPECT_EQ(split_at("card,software", ','), (std::vector<std::string>{"card", "software"}));
+  EXPECT_EQ(split_at("", ','), (std::vector<std::string>{""}));
+  EXPECT_EQ(split_at(",,", ','), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(split_at(" card,", ','), (std::vector<std::string>{" card", ""}));
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,0 +1,33 @@
+# Shared by the end-to-end scripts: a work folder removed on exit, and failure reports
+# that show the log.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/TAVRO-log.txt "$work"/*/TAVRO-log.txt; do
+    [ -f "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+# expect_line FILE LINE: the file holds LINE as a whole line after its time stamp.
+expect_line() {
+  grep -qxF -- "$2" <(sed -E 's/^\[[0-9]+\] //' "$1") || fail "no line '$2' in $1"
+}
+
+# expect_no_line FILE TEXT: no line of the file contains TEXT.
+expect_no_line() {
+  ! grep -qF -- "$2" "$1" || fail "unexpected '$2' in $1"
+}
+
+# run_status VAR COMMAND...: runs the command and stores its exit status in VAR.
+run_status() {
+  local __var=$1
+  shift
+  set +e
+  "$@"
+  printf -v "$__var" '%d' $?
+  set -e
+}

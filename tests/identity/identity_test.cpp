@@ -1,0 +1,130 @@
+#include "identity/identity.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "identity/data_dir.h"
+#include "identity/id.h"
+#include "os/files.h"
+#include "os/protected_storage.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace tavro::identity {
+namespace {
+
+using testing::TempDir;
+
+class IdentityFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  testing::ScopedEnv env;
+  std::filesystem::path folder = dir / "data/TAVRO";
+  std::filesystem::path file = folder / "identity.key";
+  os::UserProtection protection{dir / "keys/user.key", ::geteuid()};
+
+  void SetUp() override { env.set("TMPDIR", dir.path().string()); }
+
+  Identity load(bool persist) { return load_or_create_identity_in(folder, persist, protection); }
+
+  crypto::Bytes file_bytes() { return *os::read_whole_file(file); }
+
+  void put_file(const crypto::Bytes& content) {
+    ASSERT_TRUE(os::create_private_directories(folder));
+    ASSERT_TRUE(os::write_file_replacing(file, content));
+  }
+
+  static crypto::Bytes raw_pair(const Identity& identity) {
+    crypto::Bytes bytes(identity.private_key.data(), identity.private_key.data() + 32);
+    bytes.insert(bytes.end(), identity.public_key.begin(), identity.public_key.end());
+    return bytes;
+  }
+
+  bool holds_protected(const Identity& identity) {
+    auto plain = protection.unprotect(file_bytes());
+    return plain && *plain == raw_pair(identity);
+  }
+};
+
+TEST_F(IdentityFileTest, FirstStartSavesAProtectedPrivatePairThatLaterStartsRead) {
+  Identity first = load(true);
+  EXPECT_TRUE(holds_protected(first));
+  EXPECT_NE(file_bytes().size(), 64u);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  Identity again = load(true);
+  EXPECT_EQ(keypair_id(again), keypair_id(first));
+  EXPECT_EQ(again.private_key, first.private_key);
+}
+
+TEST_F(IdentityFileTest, WithoutPersistNothingIsWritten) {
+  load(false);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(IdentityFileTest, UnusableContentIsReplacedOnlyWithPersist) {
+  for (std::size_t size : {0u, 63u, 65u}) {
+    crypto::Bytes junk(size, 0x5A);
+    put_file(junk);
+    load(false);
+    EXPECT_EQ(file_bytes(), junk) << size;
+    Identity fresh = load(true);
+    EXPECT_TRUE(holds_protected(fresh)) << size;
+  }
+}
+
+TEST_F(IdentityFileTest, UnprotectedPairKeepsItsIdAndIsRewrittenProtectedWithPersist) {
+  Identity original = load(false);
+  put_file(raw_pair(original));
+
+  EXPECT_EQ(keypair_id(load(false)), keypair_id(original));
+  EXPECT_EQ(file_bytes(), raw_pair(original));
+
+  EXPECT_EQ(keypair_id(load(true)), keypair_id(original));
+  EXPECT_TRUE(holds_protected(original));
+}
+
+TEST_F(IdentityFileTest, PairProtectedForAnotherUserCountsAsUnusable) {
+  os::UserProtection someone_else(dir / "keys/other.key", ::geteuid());
+  put_file(*someone_else.protect(crypto::Bytes(64, 1)));
+  Identity fresh = load(true);
+  EXPECT_TRUE(holds_protected(fresh));
+}
+
+TEST_F(IdentityFileTest, ReadErrorOtherThanMissingLeavesTheFileAlone) {
+  std::filesystem::create_directories(file);  // reading it fails with "is a directory"
+  testing::write_text(file / "inside", "kept");
+  ::testing::internal::CaptureStderr();
+  Identity first = load(true);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  Identity second = load(true);
+  EXPECT_THAT(said, ::testing::HasSubstr("identity.key could not be read"));
+  EXPECT_NE(keypair_id(first), keypair_id(second));  // fresh, unsaved each run
+  EXPECT_EQ(testing::read_text(file / "inside"), "kept");
+}
+
+TEST_F(IdentityFileTest, NoDataFolderGivesAFreshIdentityEveryTime) {
+  Identity a = load_or_create_identity_in(std::nullopt, true, protection);
+  Identity b = load_or_create_identity_in(std::nullopt, true, protection);
+  EXPECT_NE(a.public_key, b.public_key);
+}
+
+TEST_F(IdentityFileTest, FolderTakenOverFromTheOldNameKeepsTheId) {
+  env.unset("APPDATA").set("HOME", (dir / "home").string());
+  std::filesystem::create_directories(dir / "home/Fernlook");
+  Identity original = load(false);
+  ASSERT_TRUE(os::write_file_replacing(dir / "home/Fernlook/identity.key", *protection.protect(raw_pair(original))));
+
+  EXPECT_EQ(keypair_id(load_or_create_identity_in(data_dir(), true, protection)), keypair_id(original));
+  EXPECT_FALSE(std::filesystem::exists(dir / "home/Fernlook"));
+  EXPECT_EQ(keypair_id(load_or_create_identity_in(data_dir(), true, protection)), keypair_id(original));
+}
+
+}  // namespace
+}  // namespace tavro::identity

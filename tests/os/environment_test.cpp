@@ -1,0 +1,29 @@
+#include "os/environment.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scoped_env.h"
+
+namespace tavro::os {
+namespace {
+
+TEST(TempFolder, TmpdirWhenSetAndNotEmpty) {
+  testing::ScopedEnv env;
+  env.set("TMPDIR", "/var/tmp/x");
+  EXPECT_EQ(temp_folder(), "/var/tmp/x");
+  env.set("TMPDIR", "");
+  EXPECT_EQ(temp_folder(), "/tmp");
+  env.unset("TMPDIR");
+  EXPECT_EQ(temp_folder(), "/tmp");
+}
+
+TEST(EnvVar, EmptyIsAValueUnsetIsNone) {
+  testing::ScopedEnv env;
+  env.set("TAVRO_TEST_VAR", "");
+  EXPECT_EQ(env_var("TAVRO_TEST_VAR"), "");
+  env.unset("TAVRO_TEST_VAR");
+  EXPECT_EQ(env_var("TAVRO_TEST_VAR"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavro::os

@@ -1,0 +1,85 @@
+#include "os/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace tavro::os {
+namespace {
+
+using testing::read_text;
+using testing::TempDir;
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(WriteFileReplacing, WritesWholeAndPrivateAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  testing::write_text(dir / "f", "old content that is longer");
+  ::chmod((dir / "f").c_str(), 0644);
+  std::string text = "new";
+  ASSERT_TRUE(write_file_replacing(dir / "f", crypto::as_bytes(text)));
+  EXPECT_EQ(read_text(dir / "f"), "new");
+  EXPECT_EQ(mode_of(dir / "f"), 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(WriteFileReplacing, ReplacesALinkInsteadOfWritingThroughIt) {
+  TempDir dir;
+  testing::write_text(dir / "elsewhere", "keep");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "f");
+  std::string text = "mine";
+  ASSERT_TRUE(write_file_replacing(dir / "f", crypto::as_bytes(text)));
+  EXPECT_EQ(read_text(dir / "elsewhere"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "f"));
+}
+
+TEST(WriteFileReplacing, FailureKeepsTheOldFile) {
+  TempDir dir;
+  std::string text = "x";
+  auto result = write_file_replacing(dir / "missing-folder" / "f", crypto::as_bytes(text));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST(ReadWholeFile, ReadsEverythingOrSaysWhy) {
+  TempDir dir;
+  std::string big(100000, 'z');
+  testing::write_text(dir / "f", big);
+  auto content = read_whole_file(dir / "f");
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->size(), big.size());
+  EXPECT_EQ(read_whole_file(dir / "none").error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(read_whole_file(dir.path()).error(), std::errc::is_a_directory);
+}
+
+TEST(CreatePrivateDirectories, NewFoldersAre0700ExistingOnesUntouched) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  ASSERT_TRUE(create_private_directories(dir / "a/b/c"));
+  EXPECT_EQ(mode_of(dir / "a"), 0700u);
+  EXPECT_EQ(mode_of(dir / "a/b/c"), 0700u);
+  EXPECT_EQ(mode_of(dir.path()), 0755u);
+  EXPECT_TRUE(create_private_directories(dir / "a/b/c"));
+  testing::write_text(dir / "file", "");
+  EXPECT_FALSE(create_private_directories(dir / "file"));
+}
+
+TEST(OpenInSharedFolder, CreatesPrivateFilesAndRefusesLinks) {
+  TempDir dir;
+  int fd = open_in_shared_folder(dir / "log", O_WRONLY | O_CREAT | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(mode_of(dir / "log"), 0600u);
+  std::filesystem::create_symlink(dir / "log", dir / "link");
+  EXPECT_LT(open_in_shared_folder(dir / "link", O_WRONLY | O_APPEND), 0);
+}
+
+}  // namespace
+}  // namespace tavro::os

@@ -1,0 +1,85 @@
+#include "os/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace tavro::os {
+namespace {
+
+using namespace std::chrono_literals;
+
+ExitCode run_shell(const std::string& script, const std::vector<EnvSetting>& env = {}) {
+  auto child = start_process("/bin/sh", {"-c", script}, env);
+  EXPECT_TRUE(child.has_value()) << child.error();
+  return child ? child->wait() : 0xFFFFFFFF;
+}
+
+TEST(ExitStatus, RealChildrenMapToTheCodesTheSupervisorWords) {
+  struct Case {
+    const char* script;
+    ExitCode expected;
+  } cases[] = {
+      {"exit 0", 0},
+      {"exit 2", 2},
+      {"exit 1", 1},
+      {"exit 127", kStatusDllNotFound},
+      {"kill -SEGV $$", kStatusAccessViolation},
+      {"kill -BUS $$", kStatusAccessViolation},
+      {"kill -ABRT $$", kStatusStackBufferOverrun},
+      {"kill -TERM $$", kSignalStatusBase | SIGTERM},
+      {"kill -KILL $$", kSignalStatusBase | SIGKILL},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_shell(c.script), c.expected) << c.script;
+}
+
+TEST(StartProcess, MissingProgramGivesTheSystemText) {
+  auto child = start_process("/nonexistent/tavro", {});
+  ASSERT_FALSE(child.has_value());
+  EXPECT_EQ(child.error(), "No such file or directory");
+}
+
+TEST(StartProcess, OnlyTheStandardHandlesAreInherited) {
+  int leaked = ::open("/dev/null", O_RDONLY);  // no close-on-exec on purpose
+  ASSERT_GE(leaked, 3);
+  std::string check = "[ ! -e /proc/self/fd/" + std::to_string(leaked) + " ] && [ -e /proc/self/fd/2 ]";
+  EXPECT_EQ(run_shell(check), 0u);
+  ::close(leaked);
+}
+
+TEST(StartProcess, ChildGetsTheExtraSettingOnTopOfThisEnvironment) {
+  ::setenv("TAVRO_TEST_KEPT", "kept", 1);
+  ::setenv("FERNLOOK_READY_FILE", "stale", 1);
+  EXPECT_EQ(run_shell("[ \"$TAVRO_TEST_KEPT\" = kept ] && [ \"$FERNLOOK_READY_FILE\" = '/tmp/a b' ]",
+                      {{"FERNLOOK_READY_FILE", "/tmp/a b"}}),
+            0u);
+  ::unsetenv("TAVRO_TEST_KEPT");
+  ::unsetenv("FERNLOOK_READY_FILE");
+}
+
+TEST(StartProcess, ChildStartsWithDefaultSignalHandling) {
+  signal(SIGPIPE, SIG_IGN);
+  // A shell that inherited an ignored SIGPIPE could not be killed by it.
+  EXPECT_EQ(run_shell("kill -PIPE $$"), kSignalStatusBase | SIGPIPE);
+  signal(SIGPIPE, SIG_DFL);
+}
+
+TEST(ChildProcess, WaitForGivesUpAfterTheTimeoutAndLeavesTheChildRunning) {
+  auto child = start_process("/bin/sleep", {"30"});
+  ASSERT_TRUE(child.has_value());
+  EXPECT_EQ(child->wait_for(50ms), std::nullopt);
+  EXPECT_EQ(::kill(child->pid(), 0), 0);
+  ::kill(child->pid(), SIGKILL);
+  EXPECT_EQ(child->wait_for(5s), kSignalStatusBase | SIGKILL);
+}
+
+TEST(OwnPath, IsThisTestProgram) {
+  auto path = own_executable_path();
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(path->filename(), "os_tests");
+  EXPECT_EQ(current_process_id(), static_cast<std::uint32_t>(::getpid()));
+}
+
+}  // namespace
+}  // namespace tavro::os
