@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "crypto/sodium_ready.h"
+
 namespace tavro::crypto {
 namespace {
 
@@ -20,6 +22,7 @@ NoiseNonce noise_nonce(std::uint64_t counter) {
 bool aead_seal(const Key32& key, std::uint64_t counter, ByteView associated_data, ByteView plaintext,
                std::span<std::uint8_t> out) {
   if (out.size() != plaintext.size() + kAeadTagBytes) return false;
+  ensure_sodium();
   NoiseNonce nonce = noise_nonce(counter);
   crypto_aead_chacha20poly1305_ietf_encrypt(out.data(), nullptr, plaintext.data(), plaintext.size(),
                                             associated_data.data(), associated_data.size(), nullptr, nonce.data(),
@@ -30,6 +33,7 @@ bool aead_seal(const Key32& key, std::uint64_t counter, ByteView associated_data
 bool aead_open(const Key32& key, std::uint64_t counter, ByteView associated_data, ByteView ciphertext,
                std::span<std::uint8_t> out) {
   if (ciphertext.size() < kAeadTagBytes || out.size() != ciphertext.size() - kAeadTagBytes) return false;
+  ensure_sodium();
   NoiseNonce nonce = noise_nonce(counter);
   return crypto_aead_chacha20poly1305_ietf_decrypt(out.data(), nullptr, nullptr, ciphertext.data(), ciphertext.size(),
                                                    associated_data.data(), associated_data.size(), nonce.data(),
