@@ -3,16 +3,13 @@
 #include <limits>
 
 #include "crypto/noise_handshake.h"
+#include "crypto/test_keys.h"
 #include "crypto/x25519.h"
 
 namespace tavro::crypto {
 namespace {
 
-Key32 key_of(std::uint8_t fill) {
-  std::array<std::uint8_t, 32> bytes{};
-  bytes.fill(fill);
-  return Key32(bytes);
-}
+constexpr auto key_of = test::key_filled_with;
 
 const std::uint8_t kPrologue[] = {'t', 'e', 's', 't'};
 

@@ -3,6 +3,7 @@
 #include <set>
 #include <thread>
 
+#include "crypto/test_keys.h"
 #include "net/constants.h"
 #include "net/inner_messages.h"
 #include "net/session_transport.h"
@@ -10,11 +11,7 @@
 namespace tavro::net {
 namespace {
 
-crypto::Key32 key_of(std::uint8_t fill) {
-  std::array<std::uint8_t, 32> bytes{};
-  bytes.fill(fill);
-  return crypto::Key32(bytes);
-}
+constexpr auto key_of = test::key_filled_with;
 
 struct Link {
   SessionTransport sender{crypto::NoiseTransport(key_of(1), key_of(2)), 77};
