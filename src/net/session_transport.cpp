@@ -1,5 +1,7 @@
 #include "net/session_transport.h"
 
+#include <limits>
+
 namespace tavro::net {
 
 std::optional<Bytes> SessionTransport::seal_packet(ByteView inner_message) {
@@ -7,6 +9,8 @@ std::optional<Bytes> SessionTransport::seal_packet(ByteView inner_message) {
   Bytes packet(kTransportHeaderBytes + inner_message.size() + kTransportTagBytes);
   std::span<std::uint8_t> sealed(packet.data() + kTransportHeaderBytes, packet.size() - kTransportHeaderBytes);
   std::lock_guard lock(mutex_);
+  // The last counter is reserved; stopping there keeps a nonce from ever being used twice.
+  if (send_counter_ == std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
   std::uint64_t counter = send_counter_++;
   if (!transport_.seal(counter, inner_message, sealed)) return std::nullopt;
   write_transport_header(packet, remote_index_, counter);
