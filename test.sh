@@ -13,3 +13,22 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target unit_tests
 ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
+
+# The partner wire fuzz target: its own small clang build, run for a bounded time on the seed
+# corpus in the repository (new inputs go to the build folder, never into the repository).
+CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j "$jobs"
+mkdir -p build-fuzz/corpus
+if ! ./build-fuzz/fuzz_partner_wire -max_total_time=45 -timeout=10 -artifact_prefix=build-fuzz/ \
+    build-fuzz/corpus tests/fuzz/corpus/partner_wire >build-fuzz/fuzz.log 2>&1; then
+  tail -n 60 build-fuzz/fuzz.log >&2
+  echo "fuzz_partner_wire failed; the crashing input is in build-fuzz/" >&2
+  exit 1
+fi
+tail -n 1 build-fuzz/fuzz.log
+
+# The benchmarks are measured by hand; here they only have to run.
+if ! ./build/bench/transport_bench --benchmark_min_time=0.01 >build/bench.log 2>&1; then
+  cat build/bench.log >&2
+  exit 1
+fi

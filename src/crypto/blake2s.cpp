@@ -17,4 +17,13 @@ Digest32 blake2s_256(std::initializer_list<ByteView> pieces) {
   return digest;
 }
 
+void blake2s_keyed_into(ByteView key, ByteView data, std::span<std::uint8_t> out) {
+  if (out.empty() || out.size() > BLAKE2S_OUTBYTES || key.size() > BLAKE2S_KEYBYTES) {
+    throw std::logic_error("blake2s lengths");
+  }
+  if (blake2s(out.data(), data.data(), key.data(), out.size(), data.size(), key.size()) != 0) {
+    throw std::logic_error("blake2s keyed");
+  }
+}
+
 }  // namespace tavro::crypto

@@ -18,6 +18,9 @@ using PublicKey = std::array<std::uint8_t, 32>;
 // Overwrites memory in a way the optimiser keeps.
 void wipe(void* data, std::size_t size);
 
+// Equal length and equal bytes, in time that depends only on the length.
+bool equal_constant_time(ByteView a, ByteView b);
+
 // A fixed-size secret that is wiped when it goes out of scope.
 template <std::size_t N>
 class Secret {
@@ -34,7 +37,7 @@ class Secret {
   ByteView view() const { return ByteView(bytes_.data(), N); }
   const std::array<std::uint8_t, N>& array() const { return bytes_; }
 
-  friend bool operator==(const Secret& a, const Secret& b) { return a.bytes_ == b.bytes_; }
+  friend bool operator==(const Secret& a, const Secret& b) { return equal_constant_time(a.view(), b.view()); }
 
  private:
   std::array<std::uint8_t, N> bytes_;

@@ -3,12 +3,12 @@
 // nonces cannot be counted.
 #include <optional>
 
+#include "crypto/aead.h"
 #include "crypto/bytes.h"
 
 namespace tavro::crypto {
 
 inline constexpr std::size_t kXNonceBytes = 24;
-inline constexpr std::size_t kAeadTagBytes = 16;
 
 // Returns nonce || ciphertext || tag.
 Bytes xaead_seal(const Key32& key, ByteView plaintext, ByteView associated_data);

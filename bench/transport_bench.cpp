@@ -1,0 +1,93 @@
+// Transport seal and open of one packet against bare libsodium ChaCha20-Poly1305 on the same
+// bytes: a 1150-byte screen chunk and a 64-byte message.
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+
+#include <array>
+
+#include "crypto/noise_transport.h"
+#include "net/session_transport.h"
+#include "net/wire.h"
+
+namespace {
+
+using namespace tavro;
+
+crypto::Key32 key_of(std::uint8_t fill) {
+  std::array<std::uint8_t, 32> bytes{};
+  bytes.fill(fill);
+  return crypto::Key32(bytes);
+}
+
+crypto::Bytes message_of(std::size_t size) {
+  crypto::Bytes message(size);
+  for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<std::uint8_t>(i * 7);
+  return message;
+}
+
+void BM_TransportSeal(benchmark::State& state) {
+  net::SessionTransport transport(crypto::NoiseTransport(key_of(1), key_of(2)), 42);
+  crypto::Bytes message = message_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto packet = transport.seal_packet(message);
+    benchmark::DoNotOptimize(packet->data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
+}
+
+void BM_BareAeadSeal(benchmark::State& state) {
+  if (sodium_init() < 0) state.SkipWithError("sodium_init");
+  crypto::Key32 key = key_of(1);
+  crypto::Bytes message = message_of(static_cast<std::size_t>(state.range(0)));
+  crypto::Bytes sealed(message.size() + crypto_aead_chacha20poly1305_IETF_ABYTES);
+  std::array<std::uint8_t, crypto_aead_chacha20poly1305_IETF_NPUBBYTES> nonce{};
+  std::uint64_t counter = 0;
+  for (auto _ : state) {
+    ++counter;
+    for (int i = 0; i < 8; ++i) nonce[4 + i] = static_cast<std::uint8_t>(counter >> (8 * i));
+    crypto_aead_chacha20poly1305_ietf_encrypt(sealed.data(), nullptr, message.data(), message.size(), nullptr, 0,
+                                              nullptr, nonce.data(), key.data());
+    benchmark::DoNotOptimize(sealed.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
+}
+
+void BM_TransportOpen(benchmark::State& state) {
+  net::SessionTransport sender(crypto::NoiseTransport(key_of(1), key_of(2)), 42);
+  net::SessionTransport receiver(crypto::NoiseTransport(key_of(2), key_of(1)), 7);
+  crypto::Bytes message = message_of(static_cast<std::size_t>(state.range(0)));
+  crypto::Bytes datagram = *sender.seal_packet(message);
+  for (auto _ : state) {
+    auto packet = net::parse_transport_packet(datagram);
+    auto inner = receiver.open_packet(*packet);
+    benchmark::DoNotOptimize(inner->data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
+}
+
+void BM_BareAeadOpen(benchmark::State& state) {
+  if (sodium_init() < 0) state.SkipWithError("sodium_init");
+  crypto::Key32 key = key_of(1);
+  crypto::Bytes message = message_of(static_cast<std::size_t>(state.range(0)));
+  crypto::Bytes sealed(message.size() + crypto_aead_chacha20poly1305_IETF_ABYTES);
+  std::array<std::uint8_t, crypto_aead_chacha20poly1305_IETF_NPUBBYTES> nonce{};
+  crypto_aead_chacha20poly1305_ietf_encrypt(sealed.data(), nullptr, message.data(), message.size(), nullptr, 0,
+                                            nullptr, nonce.data(), key.data());
+  crypto::Bytes opened(message.size());
+  for (auto _ : state) {
+    int result = crypto_aead_chacha20poly1305_ietf_decrypt(opened.data(), nullptr, nullptr, sealed.data(),
+                                                           sealed.size(), nullptr, 0, nonce.data(), key.data());
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(opened.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
+}
+
+BENCHMARK(BM_TransportSeal)->Arg(1150)->Arg(64);
+BENCHMARK(BM_BareAeadSeal)->Arg(1150)->Arg(64);
+BENCHMARK(BM_TransportOpen)->Arg(1150)->Arg(64);
+BENCHMARK(BM_BareAeadOpen)->Arg(1150)->Arg(64);
+
+}  // namespace
+
+BENCHMARK_MAIN();

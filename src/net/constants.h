@@ -1,0 +1,68 @@
+#pragma once
+// Every constant of the partner wire protocol, named once.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tavro::net {
+
+// Datagram kinds: the first byte of every partner datagram.
+enum class DatagramKind : std::uint8_t {
+  HandshakeInit = 0x01,
+  HandshakeResponse = 0x02,
+  TransportPacket = 0x04,
+  Probe = 0x10,
+  ProbeReply = 0x11,
+};
+
+inline constexpr std::size_t kProbeBytes = 5;
+inline constexpr std::size_t kProbeReplyBytes = 37;
+inline constexpr std::size_t kHandshakeInitHeaderBytes = 8;
+inline constexpr std::size_t kHandshakeInitMinBytes = 9;
+inline constexpr std::size_t kHandshakeResponseHeaderBytes = 12;
+inline constexpr std::size_t kHandshakeResponseMinBytes = 13;
+inline constexpr std::size_t kTransportHeaderBytes = 16;
+inline constexpr std::size_t kTransportTagBytes = 16;
+inline constexpr std::size_t kTransportPacketMinBytes = kTransportHeaderBytes + kTransportTagBytes;
+
+// The Noise limit of 65535 bytes a transport message, less the tag.
+inline constexpr std::size_t kMaxInnerMessageBytes = 65519;
+
+// Noise parameters of the partner session; the prologue is empty.
+inline constexpr std::string_view kPartnerProtocolName = "Noise_IKpsk2_25519_ChaChaPoly_BLAKE2s";
+// Handshake messages are written into, and payloads read into, buffers of this size.
+inline constexpr std::size_t kHandshakeBufferBytes = 256;
+inline constexpr std::size_t kInitPayloadBytes = 12;
+inline constexpr std::size_t kInitPayloadMinBytes = 4;
+
+// The replay window covers the highest accepted counter and the 63 below it.
+inline constexpr std::uint64_t kReplayWindowCounters = 64;
+
+// Inner message kinds: the first byte of a transport packet's plaintext.
+enum class InnerKind : std::uint8_t {
+  ScreenChunk = 1,
+  Input = 2,
+  Chat = 3,
+  Bye = 4,
+  Keepalive = 5,
+  Hello = 6,
+  ChatAck = 7,
+};
+
+inline constexpr std::size_t kScreenChunkHeaderBytes = 9;
+inline constexpr std::size_t kScreenChunkMinBytes = 10;
+inline constexpr std::size_t kChatMessageMinBytes = 5;
+inline constexpr std::size_t kChatAckBytes = 5;
+inline constexpr std::size_t kSignalMessageBytes = 1;
+inline constexpr std::size_t kInputMessageMinBytes = 2;
+// A screen chunk carries at most this many JPEG bytes as sent.
+inline constexpr std::size_t kChunkBytes = 1150;
+
+// InputMessage event kinds and their whole message lengths.
+enum class InputEventKind : std::uint8_t { PointerMove = 0, Button = 1, Wheel = 2, Key = 3 };
+inline constexpr std::size_t kPointerMoveMessageBytes = 10;
+inline constexpr std::size_t kButtonMessageBytes = 4;
+inline constexpr std::size_t kWheelMessageBytes = 4;
+inline constexpr std::size_t kKeyMessageBytes = 5;
+
+}  // namespace tavro::net
