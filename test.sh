@@ -10,10 +10,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs" --target unit_tests
-ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
-
 # The partner wire fuzz target: its own small clang build, run for a bounded time on the seed
 # corpus in the repository (new inputs go to the build folder, never into the repository).
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -32,3 +28,8 @@ if ! ./build/bench/transport_bench --benchmark_min_time=0.01 >build/bench.log 2>
   cat build/bench.log >&2
   exit 1
 fi
+
+# Last, so the run closes on the test summary: the unit tests again under the sanitizers.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs" --target unit_tests
+ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
