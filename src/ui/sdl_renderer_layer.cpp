@@ -125,6 +125,9 @@ std::expected<std::unique_ptr<DrawingLayer>, std::string> open_sdl_renderer_laye
   SDL_Renderer* renderer = nullptr;
   std::uint32_t max_side = 0;
   if (software != nullptr) {
+    // The window's pixels stay in memory: SDL would otherwise probe OpenGL for them, and
+    // software drawing is what runs where OpenGL does not.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::vector<Adapter> adapters = enumerate_adapters();
     auto picked = software->pick_adapter(adapters);
     if (!picked) return std::unexpected(picked.error());
