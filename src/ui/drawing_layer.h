@@ -42,7 +42,8 @@ class DrawingLayer {
   virtual std::expected<RgbaImage, std::string> read_pixels() = 0;
   virtual void present() = 0;
 
-  // Textures sample with linear filtering, clamped at the edges, without mipmaps.
+  // Textures sample with linear filtering, clamped at the edges, without mipmaps. The
+  // GuiContext keeps them within max_texture_side().
   virtual std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image) = 0;
   // Replaces the contents; a picture of another size makes a new texture under the same id.
   virtual std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image) = 0;

@@ -27,11 +27,23 @@ void GuiContext::close() { commands_.close = true; }
 
 void GuiContext::take_screenshot(ScreenshotAction action) { commands_.screenshot = std::move(action); }
 
+std::optional<std::string> GuiContext::texture_size_error(const RgbaImage& image) const {
+  std::uint32_t max_side = layer_.max_texture_side();
+  if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4) {
+    return "a texture needs a whole picture of at least one pixel";
+  }
+  if (image.width <= max_side && image.height <= max_side) return std::nullopt;
+  return "a texture of " + std::to_string(image.width) + " by " + std::to_string(image.height) +
+         " pixels is larger than the drawing device allows (" + std::to_string(max_side) + ")";
+}
+
 std::expected<ImTextureID, std::string> GuiContext::create_texture(const RgbaImage& image) {
+  if (auto error = texture_size_error(image)) return std::unexpected(*error);
   return layer_.create_texture(image);
 }
 
 std::expected<ImTextureID, std::string> GuiContext::update_texture(ImTextureID texture, const RgbaImage& image) {
+  if (auto error = texture_size_error(image)) return std::unexpected(*error);
   return layer_.update_texture(texture, image);
 }
 

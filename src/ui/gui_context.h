@@ -45,6 +45,8 @@ class GuiContext {
   void close();
   void take_screenshot(ScreenshotAction action);
 
+  // Textures with linear filtering; a picture wider or higher than the drawing device
+  // allows is refused with a text.
   std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image);
   std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image);
   void release_texture(ImTextureID texture);
@@ -58,6 +60,8 @@ class GuiContext {
   void forget_repaint_requests() { next_frame_at_.reset(); }
 
  private:
+  std::optional<std::string> texture_size_error(const RgbaImage& image) const;
+
   DrawingLayer& layer_;
   std::shared_ptr<WakeUp> wake_up_;
   std::optional<Clock::time_point> next_frame_at_;

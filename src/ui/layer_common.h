@@ -20,9 +20,4 @@ inline void make_opaque(RgbaImage& image) {
   for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
 }
 
-inline std::string texture_too_large_text(const RgbaImage& image, std::uint32_t max_side) {
-  return "a texture of " + std::to_string(image.width) + " by " + std::to_string(image.height) +
-         " pixels is larger than the drawing device allows (" + std::to_string(max_side) + ")";
-}
-
 }  // namespace tavro::ui

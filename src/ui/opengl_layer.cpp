@@ -72,9 +72,6 @@ class OpenGlDrawingLayer final : public DrawingLayer {
   void present() override { SDL_GL_SwapWindow(window_); }
 
   std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image) override {
-    if (image.width > max_texture_side_ || image.height > max_texture_side_) {
-      return std::unexpected(texture_too_large_text(image, max_texture_side_));
-    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     if (texture == 0) return std::unexpected(std::string("could not make a texture"));
@@ -83,9 +80,6 @@ class OpenGlDrawingLayer final : public DrawingLayer {
   }
 
   std::expected<ImTextureID, std::string> update_texture(ImTextureID id, const RgbaImage& image) override {
-    if (image.width > max_texture_side_ || image.height > max_texture_side_) {
-      return std::unexpected(texture_too_large_text(image, max_texture_side_));
-    }
     upload(gl_name(id), image);
     return id;
   }

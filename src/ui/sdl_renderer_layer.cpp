@@ -85,9 +85,6 @@ class SdlRendererLayer final : public DrawingLayer {
   void present() override { SDL_RenderPresent(renderer_); }
 
   std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image) override {
-    if (image.width > max_texture_side_ || image.height > max_texture_side_) {
-      return std::unexpected(texture_too_large_text(image, max_texture_side_));
-    }
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                              static_cast<int>(image.width), static_cast<int>(image.height));
     if (texture == nullptr) return std::unexpected(sdl_failure("could not make a texture"));

@@ -3,6 +3,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 
 #include "ui/fonts.h"
@@ -102,7 +103,8 @@ bool wait_for_event(SDL_Event& event, std::optional<GuiContext::Clock::time_poin
 std::expected<void, std::string> run_window_shell(const WindowOptions& options, const DrawingLayerChoice& choice,
                                                   const ApplicationCreator& create) {
   SDL_SetHint(SDL_HINT_APP_NAME, options.application_name.c_str());
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // X11 knows the application by its window class; no other thread runs yet.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", options.application_name.c_str(), 0);
   SdlSession sdl;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(sdl_failure("could not start the window system"));
   sdl.started = true;

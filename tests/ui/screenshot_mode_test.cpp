@@ -5,24 +5,10 @@
 
 #include <filesystem>
 
-#include "ui/drawing_layer.h"
+#include "ui/no_drawing_layer.h"
 
 namespace tavro::ui {
 namespace {
-
-// The steps only queue commands; nothing is drawn.
-class NoDrawingLayer final : public DrawingLayer {
- public:
-  std::optional<AdapterDescription> adapter() const override { return std::nullopt; }
-  std::uint32_t max_texture_side() const override { return 0; }
-  void new_frame() override {}
-  void render(ImDrawData*) override {}
-  std::expected<RgbaImage, std::string> read_pixels() override { return RgbaImage{}; }
-  void present() override {}
-  std::expected<ImTextureID, std::string> create_texture(const RgbaImage&) override { return nullptr; }
-  std::expected<ImTextureID, std::string> update_texture(ImTextureID id, const RgbaImage&) override { return id; }
-  void release_texture(ImTextureID) override {}
-};
 
 RgbaImage small_picture() { return {2, 2, std::vector<std::uint8_t>(16, 200)}; }
 
@@ -35,7 +21,7 @@ class ScreenshotSteps : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::filesystem::path folder;
-  NoDrawingLayer layer;
+  NoDrawingLayer layer{8192};
   // An event type nothing listens for.
   GuiContext context{layer, std::make_shared<WakeUp>(0)};
 };
