@@ -46,26 +46,37 @@ ui::DrawingLayerChoice drawing_layer_for(Renderer renderer) {
   return ui::OpenGlLayer{};
 }
 
+std::optional<std::string> window_run_failure(const std::function<std::expected<void, std::string>()>& run) {
+  try {
+    auto result = run();
+    if (result) return std::nullopt;
+    return result.error();
+  } catch (const InvariantFailure&) {
+    // The crash hook has logged it where it happened.
+    return failure_payload_text(std::current_exception());
+  } catch (...) {
+    std::string text = failure_payload_text(std::current_exception());
+    report_failure({std::source_location::current(), text});
+    return text;
+  }
+}
+
+std::string window_failed_text(Renderer renderer, const std::string& failure) {
+  return std::string(long_name(renderer)) + " failed: " + failure;
+}
+
 int run_window_process(Renderer renderer, const std::optional<std::string>& screenshot_path) {
   log_line("opening the window with " + std::string(long_name(renderer)));
   if (test_crash_requested(os::env_var(kTestCrashVariable), renderer)) os::fail_fast();
 
-  std::string failure;
-  try {
+  std::optional<std::string> failure = window_run_failure([&]() -> std::expected<void, std::string> {
     std::optional<ui::RgbaImage> icon = ui::decode_picture_rgba(ui::icon_png());
     if (!icon) fail_invariant("icon");
-    auto run = ui::run_window_shell(window_options(std::move(*icon)), drawing_layer_for(renderer),
-                                    [&](ui::GuiContext& context) { return ui::app_new(context, screenshot_path); });
-    if (run) return 0;
-    failure = run.error();
-  } catch (const InvariantFailure&) {
-    // The crash hook has logged it where it happened.
-    failure = failure_payload_text(std::current_exception());
-  } catch (...) {
-    failure = failure_payload_text(std::current_exception());
-    report_failure({std::source_location::current(), failure});
-  }
-  log_line(std::string(long_name(renderer)) + " failed: " + failure);
+    return ui::run_window_shell(window_options(std::move(*icon)), drawing_layer_for(renderer),
+                                [&](ui::GuiContext& context) { return ui::app_new(context, screenshot_path); });
+  });
+  if (!failure) return 0;
+  log_line(window_failed_text(renderer, *failure));
   std::exit(2);
 }
 

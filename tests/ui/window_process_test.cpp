@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/crash.h"
+#include "main/software_drawing.h"
 #include "ui/app.h"
 #include "ui/icon.h"
 
@@ -25,6 +26,25 @@ TEST(FailurePayloadText, TextPayloadsGiveTheirTextOthersAFixedOne) {
   EXPECT_EQ(failure_payload_text(thrown(InvariantFailure(std::nullopt))), "it stopped unexpectedly");
   EXPECT_EQ(failure_payload_text(thrown(std::runtime_error("built " + std::to_string(42)))), "built 42");
   EXPECT_EQ(failure_payload_text(thrown(7)), "it stopped unexpectedly");
+}
+
+TEST(WindowRunFailure, NormalEndFrameworkErrorOrFailurePayload) {
+  EXPECT_EQ(window_run_failure([]() -> std::expected<void, std::string> { return {}; }), std::nullopt);
+  EXPECT_EQ(window_run_failure([]() -> std::expected<void, std::string> { return std::unexpected(std::string(kNoAdapterText)); }),
+            "no drawing adapter at all");
+
+  std::vector<std::string> reported;
+  CrashHook previous = set_crash_hook([&](const FailureReport& report) { reported.push_back(describe_failure(report)); });
+  auto without_text = window_run_failure([]() -> std::expected<void, std::string> { fail_invariant_without_text(); });
+  auto built = window_run_failure([]() -> std::expected<void, std::string> { throw std::runtime_error("bad " + std::to_string(1)); });
+  set_crash_hook(previous);
+
+  ASSERT_TRUE(without_text.has_value());
+  EXPECT_EQ(window_failed_text(Renderer::Opengl, *without_text), "OpenGL failed: it stopped unexpectedly");
+  EXPECT_EQ(built, "bad 1");
+  // The invariant failure was reported where it happened, the other one by the catch.
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[1].substr(reported[1].find('\n') + 1), "bad 1");
 }
 
 TEST(TestCrashRequested, MatchesWholePiecesOnly) {
