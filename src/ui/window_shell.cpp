@@ -121,14 +121,16 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   std::uint32_t wake_event = SDL_RegisterEvents(1);
   if (wake_event == static_cast<std::uint32_t>(-1)) return std::unexpected(sdl_failure("could not register the wake-up"));
   auto wake_up = std::make_shared<WakeUp>(wake_event);
+  // Callbacks that outlive the window must not post into a closed event queue.
+  struct CloseOnExit {
+    std::shared_ptr<WakeUp> wake_up;
+    ~CloseOnExit() { wake_up->close(); }
+  } close_on_exit{wake_up};
 
   ImGuiSession imgui;
   load_fonts();
   auto layer = open_drawing_layer(window.window, choice);
-  if (!layer) {
-    wake_up->close();
-    return std::unexpected(layer.error());
-  }
+  if (!layer) return std::unexpected(layer.error());
 
   GuiContext context(**layer, wake_up);
   std::unique_ptr<Application> application = create(context);
@@ -169,7 +171,6 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   }
 
   application.reset();
-  wake_up->close();
   return {};
 }
 
