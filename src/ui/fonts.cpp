@@ -137,13 +137,13 @@ void load_fonts() {
   stbtt_fontinfo symbols = symbols_font();
   std::vector<PictographGlyph> glyphs;
   for (std::size_t i = 0; i < kFontTable.size(); ++i) {
-    const FontSpec& spec = kFontTable[i];
-    ImFont* loaded = add_font(atlas, face_data(spec.face), spec.size, false);
-    if (loaded == nullptr || add_font(atlas, TAVRO_EMBEDDED(font_symbols), spec.size, true) == nullptr) {
+    const FontSpec& entry = kFontTable[i];
+    ImFont* loaded = add_font(atlas, face_data(entry.face), entry.size, false);
+    if (loaded == nullptr || add_font(atlas, TAVRO_EMBEDDED(font_symbols), entry.size, true) == nullptr) {
       fail_invariant("a built-in font cannot be loaded");
     }
     loaded_fonts[i] = loaded;
-    auto reserved = reserve_pictographs(atlas, symbols, loaded, spec.size);
+    auto reserved = reserve_pictographs(atlas, symbols, loaded, entry.size);
     glyphs.insert(glyphs.end(), reserved.begin(), reserved.end());
   }
   if (!atlas.Build()) fail_invariant("the font atlas cannot be built");
@@ -166,8 +166,8 @@ ImFont* font(FontFace face, float size) {
 }
 
 ImFont* font(TextStyle style) {
-  FontSpec spec = text_style_font(style);
-  return font(spec.face, spec.size);
+  FontSpec entry = text_style_font(style);
+  return font(entry.face, entry.size);
 }
 
 }  // namespace tavro::ui

@@ -164,11 +164,11 @@ TEST(WindowShell, FullScreenCoversTheScreenAndLeavingItRestoresTheWindow) {
 
 TEST(WindowShell, EveryTableFontIsLoaded) {
   auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t, GuiContext& context) {
-    for (const FontSpec& spec : font_table()) {
-      ImFont* loaded = font(spec.face, spec.size);
-      EXPECT_EQ(loaded->FontSize, spec.size);
+    for (const FontSpec& entry : font_table()) {
+      ImFont* loaded = font(entry.face, entry.size);
+      EXPECT_EQ(loaded->FontSize, entry.size);
       for (ImWchar c : {0x2026, 0x00B7, 0x25CF, 0x25CB, 0x27F3, 0x25BC, 0x25B2, 0x2193, 0x2191, 0xE000, 0xE001}) {
-        EXPECT_NE(loaded->FindGlyphNoFallback(c), nullptr) << spec.size << " " << c;
+        EXPECT_NE(loaded->FindGlyphNoFallback(c), nullptr) << entry.size << " " << c;
       }
     }
     context.close();
