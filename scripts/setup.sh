@@ -8,7 +8,7 @@ packages=(
   cmake g++ ninja-build pkg-config clang libclang-rt-14-dev
   # libraries
   libsodium-dev libb2-dev libicu-dev
-  libimgui-dev libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core
+  libimgui-dev libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core fonts-symbola
   libturbojpeg0-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   libx11-dev libxext-dev libxtst-dev libxrandr-dev
@@ -16,7 +16,7 @@ packages=(
   xvfb xauth
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
-  xdotool x11-utils iproute2 wireguard-go wireguard-tools nftables libcpp-httplib-dev
+  xdotool x11-utils file iproute2 wireguard-go wireguard-tools nftables libcpp-httplib-dev
 )
 
 missing=()

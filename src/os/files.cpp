@@ -96,4 +96,15 @@ int open_in_shared_folder(const std::filesystem::path& path, int flags) {
   return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+std::expected<void, std::error_code> write_new_file_in_shared_folder(const std::filesystem::path& path,
+                                                                     crypto::ByteView content) {
+  int fd = open_in_shared_folder(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return std::unexpected(last_error());
+  bool written = write_all(fd, content);
+  std::error_code error = written ? std::error_code() : last_error();
+  if (::close(fd) != 0 && written) return std::unexpected(last_error());
+  if (!written) return std::unexpected(error);
+  return {};
+}
+
 }  // namespace tavro::os

@@ -28,4 +28,9 @@ std::filesystem::path unique_sibling(const std::filesystem::path& path, std::str
 // component is never followed as a link, a new file is created 0600.
 int open_in_shared_folder(const std::filesystem::path& path, int flags);
 
+// Creates a new file there (0600, never through a link, never over an existing file) with
+// the content.
+std::expected<void, std::error_code> write_new_file_in_shared_folder(const std::filesystem::path& path,
+                                                                     crypto::ByteView content);
+
 }  // namespace tavro::os

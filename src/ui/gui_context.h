@@ -1,0 +1,71 @@
+#pragma once
+// What the application sees of the window shell: repaint requests, window commands
+// (carried out after the frame), textures, and the adapter in use.
+#include <imgui.h>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/adapter.h"
+#include "ui/image.h"
+#include "ui/repaint.h"
+
+namespace tavro::ui {
+
+class DrawingLayer;
+
+// Run once with the window's picture, after the frame it was asked in has been drawn.
+using ScreenshotAction = std::function<void(const RgbaImage&)>;
+
+struct WindowCommands {
+  std::optional<ImVec2> inner_size;
+  std::optional<bool> full_screen;
+  bool close = false;
+  ScreenshotAction screenshot;
+};
+
+class GuiContext {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  GuiContext(DrawingLayer& layer, std::shared_ptr<WakeUp> wake_up);
+
+  // GUI thread only.
+  void request_repaint();
+  void request_repaint_after(std::chrono::milliseconds delay);
+  // For other threads.
+  RepaintCallback repaint_callback() const;
+
+  void set_inner_size(float width, float height);
+  void set_full_screen(bool on);
+  void close();
+  void take_screenshot(ScreenshotAction action);
+
+  // Textures with linear filtering; a picture wider or higher than the drawing device
+  // allows is refused with a text.
+  std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image);
+  std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image);
+  void release_texture(ImTextureID texture);
+
+  // The adapter of the GPU-layer renderers; none with OpenGL.
+  std::optional<AdapterDescription> adapter() const;
+
+  // The shell's side.
+  WindowCommands take_commands();
+  std::optional<Clock::time_point> next_frame_at() const { return next_frame_at_; }
+  void forget_repaint_requests() { next_frame_at_.reset(); }
+
+ private:
+  std::optional<std::string> texture_size_error(const RgbaImage& image) const;
+
+  DrawingLayer& layer_;
+  std::shared_ptr<WakeUp> wake_up_;
+  std::optional<Clock::time_point> next_frame_at_;
+  WindowCommands commands_;
+};
+
+}  // namespace tavro::ui

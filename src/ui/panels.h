@@ -1,0 +1,44 @@
+#pragma once
+// Panels along the window's edges and in its middle, each an undecorated ImGui window
+// inside the rectangle the panels before it left over.
+#include <imgui.h>
+
+#include <optional>
+
+namespace tavro::ui {
+
+struct PanelFrame {
+  std::optional<ImU32> fill;    // none: nothing painted
+  std::optional<ImU32> border;  // 1 point
+  ImVec2 margin{0, 0};          // left and right, top and bottom
+};
+
+class PanelArea {
+ public:
+  // The whole window.
+  PanelArea();
+  ImVec2 min;
+  ImVec2 max;
+};
+
+// Ends the panel's window when it goes out of scope.
+class [[nodiscard]] PanelScope {
+ public:
+  PanelScope(const PanelScope&) = delete;
+  PanelScope& operator=(const PanelScope&) = delete;
+  ~PanelScope();
+
+ private:
+  friend PanelScope begin_panel(const char*, ImVec2, ImVec2, const PanelFrame&);
+  PanelScope(int style_vars, int style_colours) : style_vars_(style_vars), style_colours_(style_colours) {}
+  int style_vars_ = 0;
+  int style_colours_ = 0;
+};
+
+// A strip along the top or bottom whose content is content_height high; takes it from area.
+PanelScope top_panel(PanelArea& area, const char* id, float content_height, const PanelFrame& frame);
+PanelScope bottom_panel(PanelArea& area, const char* id, float content_height, const PanelFrame& frame);
+// Everything that is left.
+PanelScope central_panel(PanelArea& area, const char* id, const PanelFrame& frame);
+
+}  // namespace tavro::ui

@@ -1,0 +1,177 @@
+#include "ui/window_shell.h"
+
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+
+#include "ui/fonts.h"
+#include "ui/layer_common.h"
+
+namespace tavro::ui {
+namespace {
+
+// ImGui sizes auto-fitting windows over the first frames, so they follow each other at once.
+constexpr int kSettlingFrames = 5;
+// A frame after input shows what the input changed; ImGui shows hover and layout changes
+// only in the frame after.
+constexpr int kFramesAfterInput = 2;
+
+struct SdlSession {
+  SdlSession() = default;
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  ~SdlSession() {
+    if (started) SDL_Quit();
+  }
+  bool started = false;
+};
+
+struct WindowHandle {
+  explicit WindowHandle(SDL_Window* window) : window(window) {}
+  WindowHandle(const WindowHandle&) = delete;
+  WindowHandle& operator=(const WindowHandle&) = delete;
+  ~WindowHandle() {
+    if (window != nullptr) SDL_DestroyWindow(window);
+  }
+  SDL_Window* window;
+};
+
+struct ImGuiSession {
+  ImGuiSession() {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // nothing saved beside the program
+    ImGui::GetIO().LogFilename = nullptr;
+  }
+  ImGuiSession(const ImGuiSession&) = delete;
+  ImGuiSession& operator=(const ImGuiSession&) = delete;
+  ~ImGuiSession() { ImGui::DestroyContext(); }
+};
+
+void set_icon(SDL_Window* window, const RgbaImage& icon) {
+  if (icon.width == 0 || icon.height == 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(icon.pixels.data()), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
+      static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+bool is_input(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_WINDOWEVENT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void carry_out(SDL_Window* window, DrawingLayer& layer, WindowCommands& commands, bool& closing) {
+  if (commands.screenshot) {
+    // The frame has just been drawn; its picture is still in the back buffer.
+    auto picture = layer.read_pixels();
+    ScreenshotAction action = std::move(commands.screenshot);
+    action(picture ? *picture : RgbaImage{});
+  }
+  if (commands.full_screen) SDL_SetWindowFullscreen(window, *commands.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (commands.inner_size) {
+    SDL_SetWindowSize(window, static_cast<int>(commands.inner_size->x), static_cast<int>(commands.inner_size->y));
+  }
+  if (commands.close) closing = true;
+}
+
+// Waits for the next event or the deadline; false when the deadline came first.
+bool wait_for_event(SDL_Event& event, std::optional<GuiContext::Clock::time_point> deadline) {
+  if (!deadline) return SDL_WaitEvent(&event) == 1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - GuiContext::Clock::now()).count();
+  if (left <= 0) return SDL_PollEvent(&event) == 1;
+  return SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(left, 1 << 30))) == 1;
+}
+
+}  // namespace
+
+std::expected<void, std::string> run_window_shell(const WindowOptions& options, const DrawingLayerChoice& choice,
+                                                  const ApplicationCreator& create) {
+  SDL_SetHint(SDL_HINT_APP_NAME, options.application_name.c_str());
+  // X11 knows the application by its window class; no other thread runs yet.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", options.application_name.c_str(), 0);
+  SdlSession sdl;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(sdl_failure("could not start the window system"));
+  sdl.started = true;
+
+  std::uint32_t flags = prepare_window_for(choice) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  WindowHandle window(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       static_cast<int>(options.inner_size.x), static_cast<int>(options.inner_size.y),
+                                       flags));
+  if (window.window == nullptr) return std::unexpected(sdl_failure("could not create the window"));
+  SDL_SetWindowMinimumSize(window.window, static_cast<int>(options.min_inner_size.x),
+                           static_cast<int>(options.min_inner_size.y));
+  set_icon(window.window, options.icon);
+
+  std::uint32_t wake_event = SDL_RegisterEvents(1);
+  if (wake_event == static_cast<std::uint32_t>(-1)) return std::unexpected(sdl_failure("could not register the wake-up"));
+  auto wake_up = std::make_shared<WakeUp>(wake_event);
+  // Callbacks that outlive the window must not post into a closed event queue.
+  struct CloseOnExit {
+    std::shared_ptr<WakeUp> wake_up;
+    ~CloseOnExit() { wake_up->close(); }
+  } close_on_exit{wake_up};
+
+  ImGuiSession imgui;
+  load_fonts();
+  auto layer = open_drawing_layer(window.window, choice);
+  if (!layer) return std::unexpected(layer.error());
+
+  GuiContext context(**layer, wake_up);
+  std::unique_ptr<Application> application = create(context);
+
+  bool closing = false;
+  int frames_owed = kSettlingFrames;
+  while (!closing) {
+    SDL_Event event;
+    std::optional<GuiContext::Clock::time_point> deadline =
+        frames_owed > 0 ? GuiContext::Clock::now() : context.next_frame_at();
+    bool got = wait_for_event(event, deadline);
+    while (got) {
+      if (event.type == wake_event) {
+        wake_up->taken();
+        frames_owed = std::max(frames_owed, 1);
+      } else {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) closing = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
+        if (is_input(event)) frames_owed = std::max(frames_owed, kFramesAfterInput);
+      }
+      got = SDL_PollEvent(&event) == 1;
+    }
+    if (closing) break;
+    auto due = context.next_frame_at();
+    if (frames_owed == 0 && !(due && *due <= GuiContext::Clock::now())) continue;
+
+    context.forget_repaint_requests();
+    (*layer)->new_frame();
+    ImGui::NewFrame();
+    application->update(context);
+    ImGui::Render();
+    (*layer)->render(ImGui::GetDrawData());
+    WindowCommands commands = context.take_commands();
+    carry_out(window.window, **layer, commands, closing);
+    (*layer)->present();
+    if (frames_owed > 0) --frames_owed;
+  }
+
+  application.reset();
+  return {};
+}
+
+}  // namespace tavro::ui

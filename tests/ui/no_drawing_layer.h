@@ -1,0 +1,33 @@
+#pragma once
+// A drawing layer that draws nothing and counts the textures it is asked for.
+#include "ui/drawing_layer.h"
+
+namespace tavro::ui {
+
+class NoDrawingLayer final : public DrawingLayer {
+ public:
+  explicit NoDrawingLayer(std::uint32_t max_side) : max_side_(max_side) {}
+  std::optional<AdapterDescription> adapter() const override { return std::nullopt; }
+  std::uint32_t max_texture_side() const override { return max_side_; }
+  void new_frame() override {}
+  void render(ImDrawData*) override {}
+  std::expected<RgbaImage, std::string> read_pixels() override { return RgbaImage{}; }
+  void present() override {}
+  std::expected<ImTextureID, std::string> create_texture(const RgbaImage&) override {
+    ++textures_made;
+    return reinterpret_cast<ImTextureID>(textures_made);
+  }
+  std::expected<ImTextureID, std::string> update_texture(ImTextureID id, const RgbaImage&) override {
+    ++textures_updated;
+    return id;
+  }
+  void release_texture(ImTextureID) override {}
+
+  std::uintptr_t textures_made = 0;
+  int textures_updated = 0;
+
+ private:
+  std::uint32_t max_side_;
+};
+
+}  // namespace tavro::ui

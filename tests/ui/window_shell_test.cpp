@@ -1,0 +1,180 @@
+// The window shell on a real X server (run by run_under_xvfb.sh): wake-ups, deadlines,
+// window commands, textures and the picture read back, on each drawing layer.
+#include "ui/window_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "main/software_drawing.h"
+#include "ui/fonts.h"
+
+namespace tavro::ui {
+namespace {
+
+// An application made of one function a frame; the frame number counts from 1.
+class ScriptedApp final : public Application {
+ public:
+  explicit ScriptedApp(std::function<void(std::uint64_t, GuiContext&)> frame) : frame_(std::move(frame)) {}
+  void update(GuiContext& context) override { frame_(++frames, context); }
+  std::uint64_t frames = 0;
+
+ private:
+  std::function<void(std::uint64_t, GuiContext&)> frame_;
+};
+
+WindowOptions test_options() { return {"TAVRO", "TAVRO", ImVec2(720, 460), ImVec2(620, 420), RgbaImage{}}; }
+
+std::expected<void, std::string> run_script(const DrawingLayerChoice& layer,
+                                            std::function<void(std::uint64_t, GuiContext&)> frame) {
+  return run_window_shell(test_options(), layer,
+                          [&](GuiContext&) { return std::make_unique<ScriptedApp>(frame); });
+}
+
+struct NamedLayer {
+  const char* name;
+  DrawingLayerChoice choice;
+};
+
+std::vector<NamedLayer> all_layers() {
+  return {{"card", CardLayer{}}, {"software", SoftwareLayer{software_renderer_settings()}}, {"opengl", OpenGlLayer{}}};
+}
+
+TEST(WindowShell, ARepaintCallbackFromAnotherThreadWakesTheSleepingLoop) {
+  std::thread waker;
+  std::uint64_t frames_before_wake = 0;
+  std::atomic<bool> woken{false};
+  auto run = run_script(CardLayer{}, [&](std::uint64_t frame, GuiContext& context) {
+    if (frame == 5) {
+      waker = std::thread([&, repaint = context.repaint_callback()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        woken = true;
+        repaint();
+      });
+    } else if (frame > 5 && !woken) {
+      ++frames_before_wake;  // window events only: the loop does not spin
+    } else if (woken) {
+      context.close();
+    }
+  });
+  waker.join();
+  ASSERT_TRUE(run.has_value()) << run.error();
+  EXPECT_LT(frames_before_wake, 10u);
+}
+
+TEST(WindowShell, ARepaintDeadlineWakesTheLoop) {
+  auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t frame, GuiContext& context) {
+    if (frame == 5) context.request_repaint_after(std::chrono::milliseconds(100));
+    if (frame > 5) context.close();
+  });
+  ASSERT_TRUE(run.has_value()) << run.error();
+}
+
+TEST(WindowShell, SoftwareDrawingWithoutAnyAdapterFails) {
+  SoftwareSettings none{[](std::span<const Adapter> adapters) { return pick_software_adapter(adapters.first(0)); },
+                        software_device_descriptor};
+  auto run = run_script(SoftwareLayer{none}, [](std::uint64_t, GuiContext&) {});
+  ASSERT_FALSE(run.has_value());
+  EXPECT_NE(run.error().find("no drawing adapter at all"), std::string::npos);
+}
+
+// A texture of a red top half and a blue bottom half drawn over the whole window reads
+// back the same way up, on every layer.
+TEST(WindowShell, TexturesDrawAndThePictureReadsBackTopDown) {
+  for (const NamedLayer& layer : all_layers()) {
+    RgbaImage texture_picture{2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};
+    std::optional<ImTextureID> texture;
+    std::optional<RgbaImage> picture;
+    auto run = run_script(layer.choice, [&](std::uint64_t frame, GuiContext& context) {
+      context.request_repaint();
+      if (frame == 1) {
+        auto made = context.create_texture(RgbaImage{1, 1, {0, 255, 0, 255}});
+        ASSERT_TRUE(made.has_value()) << made.error();
+        // Another size replaces the contents under an id the caller keeps.
+        auto updated = context.update_texture(*made, texture_picture);
+        ASSERT_TRUE(updated.has_value()) << updated.error();
+        texture = *updated;
+      }
+      ImGui::GetBackgroundDrawList()->AddImage(*texture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
+      if (frame == 3) context.take_screenshot([&](const RgbaImage& shot) { picture = shot; });
+      if (frame == 4) {
+        context.release_texture(*texture);
+        context.close();
+      }
+    });
+    ASSERT_TRUE(run.has_value()) << layer.name << ": " << run.error();
+    ASSERT_TRUE(picture.has_value()) << layer.name;
+    ASSERT_EQ(picture->width, 720u) << layer.name;
+    ASSERT_EQ(picture->height, 460u) << layer.name;
+    auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+      const std::uint8_t* p = &picture->pixels[(std::size_t{y} * picture->width + x) * 4];
+      return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(360, 20), (std::array<int, 4>{255, 0, 0, 255})) << layer.name;
+    EXPECT_EQ(pixel(360, 440), (std::array<int, 4>{0, 0, 255, 255})) << layer.name;
+  }
+}
+
+TEST(WindowShell, InnerSizeCommandResizesTheWindow) {
+  ImVec2 seen;
+  std::optional<RgbaImage> picture;
+  auto run = run_script(OpenGlLayer{}, [&](std::uint64_t frame, GuiContext& context) {
+    context.request_repaint();
+    seen = ImGui::GetIO().DisplaySize;
+    if (frame == 1) context.set_inner_size(1200, 780);
+    if (frame > 1 && seen.x == 1200 && seen.y == 780 && !picture) {
+      context.take_screenshot([&](const RgbaImage& shot) { picture = shot; });
+    }
+    if (picture || frame > 300) context.close();
+  });
+  ASSERT_TRUE(run.has_value()) << run.error();
+  EXPECT_EQ(seen.x, 1200);
+  EXPECT_EQ(seen.y, 780);
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 1200u);
+  EXPECT_EQ(picture->height, 780u);
+}
+
+TEST(WindowShell, FullScreenCoversTheScreenAndLeavingItRestoresTheWindow) {
+  enum class Step { Enter, Entered, Left } step = Step::Enter;
+  ImVec2 full;
+  bool restored = false;
+  auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t frame, GuiContext& context) {
+    context.request_repaint();
+    ImVec2 size = ImGui::GetIO().DisplaySize;
+    if (step == Step::Enter) {
+      context.set_full_screen(true);
+      step = Step::Entered;
+    } else if (step == Step::Entered && size.x == 1280 && size.y == 800) {
+      full = size;
+      context.set_full_screen(false);
+      context.set_inner_size(720, 460);
+      step = Step::Left;
+    } else if (step == Step::Left && size.x == 720 && size.y == 460) {
+      restored = true;
+      context.close();
+    }
+    if (frame > 600) context.close();
+  });
+  ASSERT_TRUE(run.has_value()) << run.error();
+  EXPECT_EQ(full.x, 1280);
+  EXPECT_EQ(full.y, 800);
+  EXPECT_TRUE(restored);
+}
+
+TEST(WindowShell, EveryTableFontIsLoaded) {
+  auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t, GuiContext& context) {
+    for (const FontSpec& entry : font_table()) {
+      ImFont* loaded = font(entry.face, entry.size);
+      EXPECT_EQ(loaded->FontSize, entry.size);
+      for (ImWchar c : {0x2026, 0x00B7, 0x25CF, 0x25CB, 0x27F3, 0x25BC, 0x25B2, 0x2193, 0x2191, 0xE000, 0xE001}) {
+        EXPECT_NE(loaded->FindGlyphNoFallback(c), nullptr) << entry.size << " " << c;
+      }
+    }
+    context.close();
+  });
+  ASSERT_TRUE(run.has_value()) << run.error();
+}
+
+}  // namespace
+}  // namespace tavro::ui
