@@ -105,6 +105,9 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   SDL_SetHint(SDL_HINT_APP_NAME, options.application_name.c_str());
   // X11 knows the application by its window class; no other thread runs yet.
   ::setenv("SDL_VIDEO_X11_WMCLASS", options.application_name.c_str(), 0);
+  // Without a desktop SDL would fall back to its invisible off-screen driver, and a window
+  // nobody can see would count as shown; only a chosen SDL_VIDEODRIVER may pick such a driver.
+  ::setenv("SDL_VIDEODRIVER", "x11,wayland", 0);
   SdlSession sdl;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(sdl_failure("could not start the window system"));
   sdl.started = true;

@@ -29,13 +29,19 @@ head -c 524288 /dev/zero | tr '\0' x > "$log"
 run_status code env FERNLOOK_TEST_CRASH=card,software,opengl "$tavro"
 [ "$(head -c 1 "$log")" = "x" ] || fail "a log of exactly 512 KiB was rotated"
 
+# Without a display no renderer shows a window (none may fall back to an invisible one).
+rm -f "$log"
+run_status code timeout 60 "$tavro"
+[ "$code" -eq 1 ] || fail "supervisor without a display ended with $code, not 1"
+expect_line "$log" "• OpenGL: the window could not be created (see the log)"
+
 # The variable makes only the named renderer fail fast, with SIGABRT and no log line.
 rm -f "$log"
 run_status code env FERNLOOK_TEST_CRASH=software "$tavro" --drawing software
 [ "$code" -eq 134 ] || fail "window process with a crashing renderer ended with $code, not SIGABRT"
 expect_line "$log" "opening the window with software drawing"
 [ "$(wc -l < "$log")" -eq 1 ] || fail "the fail-fast wrote log lines"
-run_status code env "FERNLOOK_TEST_CRASH= card,opengl" "$tavro" --drawing card
+run_status code timeout 60 env "FERNLOOK_TEST_CRASH= card,opengl" "$tavro" --drawing card
 [ "$code" -ne 134 ] || fail "a piece with a leading blank matched card"
 
 echo "supervisor fallback: ok"
