@@ -27,12 +27,6 @@ crypto::Bytes message_of(InputEventKind kind) {
 
 }  // namespace
 
-MouseButton mouse_button(const InputEvent::Button& button) {
-  if (button.button == 0) return MouseButton::Left;
-  if (button.button == 1) return MouseButton::Right;
-  return MouseButton::Middle;
-}
-
 std::optional<InputEvent> parse_input_event(crypto::ByteView message) {
   if (message.size() < kInputMessageMinBytes || message[1] > static_cast<std::uint8_t>(InputEventKind::Key)) {
     return std::nullopt;

@@ -39,13 +39,6 @@ TEST(InputEvent, ParseTable) {
   for (const Case& c : cases) EXPECT_EQ(parse_input_event(from_hex(c.message)), c.expected) << c.message;
 }
 
-TEST(InputEvent, ButtonNumbers) {
-  EXPECT_EQ(mouse_button({0, true}), MouseButton::Left);
-  EXPECT_EQ(mouse_button({1, true}), MouseButton::Right);
-  EXPECT_EQ(mouse_button({2, true}), MouseButton::Middle);
-  EXPECT_EQ(mouse_button({5, true}), MouseButton::Middle);
-}
-
 TEST(InputEvent, BuildLayouts) {
   EXPECT_EQ(to_hex(build_input_message({InputEvent::PointerMove{0.5f, 1.0f}})), "02000000003f0000803f");
   EXPECT_EQ(to_hex(build_input_message({InputEvent::Button{2, true}})), "02010201");
