@@ -1,0 +1,93 @@
+#include "platform/x11_connection.h"
+
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace tavro::platform {
+namespace {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+
+ErrorHandler previous_handler = nullptr;
+thread_local Display* trapped_display = nullptr;
+thread_local bool trapped_error = false;
+
+// Process-wide, chained: errors of other connections (the window's) go where they went before.
+int trap_errors(Display* display, XErrorEvent* error) {
+  if (display == trapped_display) {
+    trapped_error = true;
+    return 0;
+  }
+  return previous_handler != nullptr ? previous_handler(display, error) : 0;
+}
+
+void install_trap_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { previous_handler = XSetErrorHandler(trap_errors); });
+}
+
+// A monitor reaching beyond the screen is cut to it: the server refuses reads outside.
+MonitorRect visible_part(const MonitorRect& rect, const MonitorRect& screen) {
+  int left = std::max(rect.x, 0);
+  int top = std::max(rect.y, 0);
+  int right = std::min(rect.x + static_cast<int>(rect.width), static_cast<int>(screen.width));
+  int bottom = std::min(rect.y + static_cast<int>(rect.height), static_cast<int>(screen.height));
+  if (right <= left || bottom <= top) return screen;
+  return {.x = left, .y = top, .width = static_cast<std::size_t>(right - left),
+          .height = static_cast<std::size_t>(bottom - top)};
+}
+
+}  // namespace
+
+std::unique_ptr<X11Connection> X11Connection::open() {
+  install_trap_once();
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  return std::unique_ptr<X11Connection>(new X11Connection(display));
+}
+
+X11Connection::~X11Connection() { XCloseDisplay(display_); }
+
+void X11Connection::begin_trap() {
+  XSync(display_, False);
+  trapped_display = display_;
+  trapped_error = false;
+}
+
+bool X11Connection::end_trap() {
+  XSync(display_, False);
+  trapped_display = nullptr;
+  return !trapped_error;
+}
+
+MonitorRect primary_monitor(X11Connection& connection) {
+  Display* display = connection.display();
+  MonitorRect whole{.width = static_cast<std::size_t>(DisplayWidth(display, DefaultScreen(display))),
+                    .height = static_cast<std::size_t>(DisplayHeight(display, DefaultScreen(display)))};
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
+      (major == 1 && minor < 5)) {
+    return whole;
+  }
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, connection.root(), True, &count);
+  if (monitors == nullptr) return whole;
+  MonitorRect rect = whole;
+  if (count > 0) {
+    XRRMonitorInfo* primary = std::find_if(monitors, monitors + count, [](const XRRMonitorInfo& m) { return m.primary; });
+    const XRRMonitorInfo& chosen = primary != monitors + count ? *primary : monitors[0];
+    if (chosen.width > 0 && chosen.height > 0) {
+      rect = {.x = chosen.x, .y = chosen.y, .width = static_cast<std::size_t>(chosen.width),
+              .height = static_cast<std::size_t>(chosen.height)};
+    }
+  }
+  XRRFreeMonitors(monitors);
+  return visible_part(rect, whole);
+}
+
+}  // namespace tavro::platform

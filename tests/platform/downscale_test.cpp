@@ -1,0 +1,95 @@
+#include "platform/downscale.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tavro::platform {
+namespace {
+
+TEST(Downscale, SizesForTheStreamedMaximum) {
+  struct Case {
+    std::size_t width, height;
+    PictureSize expected;
+  };
+  const Case cases[] = {
+      {1920, 1080, {1600, 900}},
+      {1280, 1024, {1125, 900}},
+      {3840, 1600, {1600, 666}},
+      {3000, 2000, {1350, 900}},  // 3000 * 0.45f is exactly 1350 in single precision
+      {1366, 768, {1366, 768}},   // never enlarged
+      {800, 600, {800, 600}},
+      {100000, 1, {1600, 1}},     // a side that would become 0 is raised to 1
+      {1, 100000, {1, 899}},      // 100000 * (900 / 100000.0f) falls just short of 900
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scaled_size(c.width, c.height, 1600, 900), c.expected) << c.width << "x" << c.height;
+  }
+}
+
+std::vector<std::uint8_t> numbered_bgrx(std::size_t width, std::size_t height) {
+  std::vector<std::uint8_t> pixels(width * height * 4);
+  for (std::size_t i = 0; i < width * height; ++i) {
+    pixels[i * 4 + 0] = static_cast<std::uint8_t>(i);       // blue
+    pixels[i * 4 + 1] = static_cast<std::uint8_t>(i >> 8);  // green
+    pixels[i * 4 + 2] = static_cast<std::uint8_t>(i * 7);   // red
+    pixels[i * 4 + 3] = 0xEE;                               // ignored
+  }
+  return pixels;
+}
+
+TEST(Downscale, ScaleOneSwapsToRgbAndDropsTheFourthByte) {
+  auto pixels = numbered_bgrx(5, 3);
+  auto frame = downscale_bgra_to_rgb(pixels, 5, 3, 1600, 900);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 5u);
+  EXPECT_EQ(frame->height, 3u);
+  ASSERT_EQ(frame->rgb.size(), 5u * 3 * 3);
+  for (std::size_t i = 0; i < 15; ++i) {
+    EXPECT_EQ(frame->rgb[i * 3 + 0], pixels[i * 4 + 2]);
+    EXPECT_EQ(frame->rgb[i * 3 + 1], pixels[i * 4 + 1]);
+    EXPECT_EQ(frame->rgb[i * 3 + 2], pixels[i * 4 + 0]);
+  }
+}
+
+TEST(Downscale, NearestSourcePixelOfEachOutputPixel) {
+  // 10x4 into at most 4x4: scale 0.4, so 4x1; source columns 0, 2, 5, 7 of row 0.
+  auto pixels = numbered_bgrx(10, 4);
+  auto frame = downscale_bgra_to_rgb(pixels, 10, 4, 4, 4);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->width, 4u);
+  ASSERT_EQ(frame->height, 1u);
+  const std::size_t columns[] = {0, 2, 5, 7};
+  for (std::size_t x = 0; x < 4; ++x) EXPECT_EQ(frame->rgb[x * 3 + 2], pixels[columns[x] * 4]) << x;
+}
+
+TEST(Downscale, FirstOutputPixelIsTheFirstSourcePixel) {
+  auto pixels = numbered_bgrx(1920, 1080);
+  pixels[0] = 11;
+  pixels[1] = 22;
+  pixels[2] = 33;
+  auto frame = downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->rgb[0], 33);
+  EXPECT_EQ(frame->rgb[1], 22);
+  EXPECT_EQ(frame->rgb[2], 11);
+}
+
+TEST(Downscale, RowPaddingIsSkipped) {
+  std::vector<std::uint8_t> pixels = {1, 2, 3, 0, 9, 9, 9, 9,  // row 0 and its padding
+                                      4, 5, 6, 0, 9, 9, 9, 9};
+  auto frame = downscale_bgra_to_rgb(pixels, 1, 2, 1600, 900, 8);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->rgb, (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4}));
+}
+
+TEST(Downscale, RefusesSizesThePixelsDoNotHave) {
+  std::vector<std::uint8_t> pixels(4 * 4 * 4 - 1);
+  EXPECT_FALSE(downscale_bgra_to_rgb(pixels, 4, 4, 1600, 900));
+  EXPECT_FALSE(downscale_bgra_to_rgb(pixels, 0, 4, 1600, 900));
+  EXPECT_FALSE(downscale_bgra_to_rgb(pixels, 4, 0, 1600, 900));
+  EXPECT_FALSE(downscale_bgra_to_rgb(pixels, 2, 2, 1600, 900, 7));  // row shorter than its pixels
+}
+
+}  // namespace
+}  // namespace tavro::platform
