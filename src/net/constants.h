@@ -1,5 +1,6 @@
 #pragma once
 // Every constant of the partner wire protocol, named once.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -64,5 +65,24 @@ inline constexpr std::size_t kPointerMoveMessageBytes = 10;
 inline constexpr std::size_t kButtonMessageBytes = 4;
 inline constexpr std::size_t kWheelMessageBytes = 4;
 inline constexpr std::size_t kKeyMessageBytes = 5;
+
+// Screen streaming, sending side.
+inline constexpr std::uint32_t kScreenMaxWidthPixels = 1600;
+inline constexpr std::uint32_t kScreenMaxHeightPixels = 900;
+inline constexpr int kScreenJpegQuality = 60;
+inline constexpr std::chrono::milliseconds kScreenCycle{100};
+// An unchanged picture goes out again once this much has passed since the last send.
+inline constexpr std::chrono::seconds kUnchangedPictureResendAfter{1};
+// The last send counts as this long before the sender starts, so the first picture always goes.
+inline constexpr std::chrono::seconds kSenderStartLastSendAge{5};
+inline constexpr std::size_t kChunksBeforePause = 48;
+inline constexpr std::chrono::milliseconds kChunkBurstPause{1};
+
+// Screen streaming, receiving side: what one partner's frames may cost us.
+inline constexpr std::size_t kMaxPendingFrames = 8;
+inline constexpr std::size_t kMaxFrameChunks = 4096;
+inline constexpr std::size_t kMaxFrameBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kMaxDecodedSidePixels = 8192;
+inline constexpr std::size_t kMaxDecodeMemoryBytes = 512 * 1024 * 1024;
 
 }  // namespace tavro::net

@@ -1,0 +1,18 @@
+#pragma once
+// The choice between the desktop agent and this process's own access to the local desktop:
+// the agent first, the local display only while the agent is unavailable.
+#include <cstdint>
+#include <optional>
+
+#include "platform/input_event.h"
+#include "platform/rgb_frame.h"
+
+namespace tavro::net {
+
+// The agent's picture; none when the agent has none; the local capture when it is unavailable.
+std::optional<platform::RgbFrame> capture_screen_any(std::uint32_t max_width, std::uint32_t max_height);
+
+// Through the agent, or injected locally when the agent did not take the event.
+void inject_input_any(const platform::InputEvent& event);
+
+}  // namespace tavro::net
