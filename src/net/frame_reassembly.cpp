@@ -27,7 +27,7 @@ void drop_stale_partial_frames(PendingFrames& pending, std::uint32_t up_to) {
   pending.erase(pending.begin(), pending.upper_bound(up_to));
 }
 
-std::optional<crypto::Bytes> receive_screen_chunk(ScreenReassembly& reassembly, const ScreenChunk& chunk) {
+std::optional<crypto::Bytes> reassemble_screen_chunk(ScreenReassembly& reassembly, const ScreenChunk& chunk) {
   std::uint64_t count = chunk.chunk_count;
   if (count == 0 || count > kMaxFrameChunks || chunk.chunk_index >= count || chunk.frame < reassembly.last_frame) {
     return std::nullopt;

@@ -35,6 +35,6 @@ void drop_stale_partial_frames(PendingFrames& pending, std::uint32_t up_to);
 // Stores one chunk and returns the whole JPEG once it completed its frame. Chunks that break
 // the rules (count 0 or above 4096, index outside the count, a frame older than the last
 // completed one, a count differing from the frame's, a duplicate, a frame over 8 MiB) are dropped.
-std::optional<crypto::Bytes> receive_screen_chunk(ScreenReassembly& reassembly, const ScreenChunk& chunk);
+std::optional<crypto::Bytes> reassemble_screen_chunk(ScreenReassembly& reassembly, const ScreenChunk& chunk);
 
 }  // namespace tavro::net

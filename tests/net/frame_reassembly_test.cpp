@@ -15,7 +15,7 @@ class Reassembly : public ::testing::Test {
   std::optional<crypto::Bytes> feed(std::uint32_t frame, std::uint16_t index, std::uint16_t count,
                                     std::size_t bytes = 3) {
     crypto::Bytes data(bytes, static_cast<std::uint8_t>(index));
-    return receive_screen_chunk(state_, ScreenChunk{frame, index, count, data});
+    return reassemble_screen_chunk(state_, ScreenChunk{frame, index, count, data});
   }
   std::vector<std::uint32_t> pending() const {
     std::vector<std::uint32_t> frames;

@@ -1,10 +1,10 @@
-#include "net/screen_sender.h"
+#include "net/screen_sender_loop.h"
 
 #include <limits>
 #include <thread>
 
 #include "net/constants.h"
-#include "net/desktop_choice.h"
+#include "net/desktop_access.h"
 #include "net/inner_messages.h"
 #include "net/jpeg_codec.h"
 #include "net/picture_hash.h"

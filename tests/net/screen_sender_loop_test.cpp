@@ -1,4 +1,4 @@
-#include "net/screen_sender.h"
+#include "net/screen_sender_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(ScreenSender, EveryChangedPictureIsAFrameThatReassembles) {
   ScreenReassembly reassembly;
   int decoded = 0;
   for (const SentChunk& chunk : run.sent) {
-    auto jpeg = receive_screen_chunk(reassembly, ScreenChunk{chunk.frame, chunk.index, chunk.count, chunk.data});
+    auto jpeg = reassemble_screen_chunk(reassembly, ScreenChunk{chunk.frame, chunk.index, chunk.count, chunk.data});
     if (!jpeg) continue;
     auto frame = decode_jpeg_rgba(*jpeg);
     ASSERT_TRUE(frame);

@@ -1,4 +1,4 @@
-#include "net/desktop_choice.h"
+#include "net/desktop_access.h"
 
 #include <type_traits>
 #include <variant>
