@@ -28,6 +28,11 @@ if ! ./build/bench/transport_bench --benchmark_min_time=0.01 >build/bench.log 2>
   cat build/bench.log >&2
   exit 1
 fi
+if ! XVFB_SCREEN=1920x1080x24 bash tests/support/run_under_xvfb.sh ./build/bench/streaming_bench \
+    --benchmark_min_time=0.01 >build/streaming_bench.log 2>&1 || grep -q ERROR build/streaming_bench.log; then
+  cat build/streaming_bench.log >&2
+  exit 1
+fi
 
 # Last, so the run closes on the test summary: the unit tests again under the sanitizers.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON >/dev/null

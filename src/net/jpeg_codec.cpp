@@ -72,14 +72,25 @@ std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int qu
       frame.rgb.size() != frame.width * frame.height * 3) {
     return std::nullopt;
   }
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  int result = tjCompress2(compressor, frame.rgb.data(), static_cast<int>(frame.width), 0,
-                           static_cast<int>(frame.height), TJPF_RGB, &jpeg, &size, TJSAMP_420, quality, 0);
-  std::optional<crypto::Bytes> bytes;
-  if (result == 0) bytes.emplace(jpeg, jpeg + size);
-  tjFree(jpeg);
-  return bytes;
+  auto width = static_cast<int>(frame.width);
+  auto height = static_cast<int>(frame.height);
+  // The worst-case output buffer is kept per thread, so a cycle allocates only its result.
+  thread_local std::unique_ptr<unsigned char, decltype(&tjFree)> buffer(nullptr, tjFree);
+  thread_local unsigned long capacity = 0;
+  unsigned long needed = tjBufSize(width, height, TJSAMP_420);
+  if (needed == static_cast<unsigned long>(-1)) return std::nullopt;
+  if (needed > capacity) {
+    buffer.reset(tjAlloc(static_cast<int>(needed)));
+    capacity = buffer ? needed : 0;
+    if (!buffer) return std::nullopt;
+  }
+  unsigned char* jpeg = buffer.get();
+  unsigned long size = capacity;
+  if (tjCompress2(compressor, frame.rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, quality,
+                  TJFLAG_NOREALLOC) != 0) {
+    return std::nullopt;
+  }
+  return crypto::Bytes(jpeg, jpeg + size);
 }
 
 std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg) {

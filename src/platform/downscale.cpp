@@ -1,6 +1,8 @@
 #include "platform/downscale.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace tavro::platform {
@@ -31,17 +33,27 @@ std::optional<RgbFrame> downscale_bgra_to_rgb(std::span<const std::uint8_t> pixe
   RgbFrame frame{.rgb = std::vector<std::uint8_t>(out.width * out.height * 3), .width = out.width, .height = out.height};
 
   // Source byte offsets of the output columns, the same for every row.
-  std::vector<std::size_t> column_offsets(out.width);
-  for (std::size_t x = 0; x < out.width; ++x) column_offsets[x] = (x * width) / out.width * 4;
+  std::vector<std::uint32_t> column_offsets(out.width);
+  for (std::size_t x = 0; x < out.width; ++x) column_offsets[x] = static_cast<std::uint32_t>((x * width) / out.width * 4);
 
+  // Each pixel is read as one 32-bit word and written as 4 bytes of which the 4th is
+  // overwritten by the next pixel; the picture's very last pixel is written byte by byte.
   std::uint8_t* target = frame.rgb.data();
+  std::uint8_t* last_pixel = target + frame.rgb.size() - 3;
   for (std::size_t y = 0; y < out.height; ++y) {
     const std::uint8_t* row = pixels.data() + (y * height) / out.height * row_bytes;
-    for (std::size_t offset : column_offsets) {
-      const std::uint8_t* pixel = row + offset;
-      target[0] = pixel[2];
-      target[1] = pixel[1];
-      target[2] = pixel[0];
+    for (std::uint32_t offset : column_offsets) {
+      std::uint32_t bgrx;
+      std::memcpy(&bgrx, row + offset, 4);
+      if (target == last_pixel) {
+        target[0] = static_cast<std::uint8_t>(bgrx >> 16);
+        target[1] = static_cast<std::uint8_t>(bgrx >> 8);
+        target[2] = static_cast<std::uint8_t>(bgrx);
+        break;
+      }
+      // Little-endian B G R X becomes R G B and a spare byte.
+      std::uint32_t rgb = std::byteswap(bgrx) >> 8;
+      std::memcpy(target, &rgb, 4);
       target += 3;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace tavro::platform {
 namespace {
@@ -11,17 +12,25 @@ namespace {
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 
 ErrorHandler previous_handler = nullptr;
-thread_local Display* trapped_display = nullptr;
-thread_local bool trapped_error = false;
+// A connection is used only by the thread that opened it, so that thread handles its errors.
+thread_local std::vector<X11Connection*> trapping;
+
+void install_trap_once();
+
+}  // namespace
 
 // Process-wide, chained: errors of other connections (the window's) go where they went before.
 int trap_errors(Display* display, XErrorEvent* error) {
-  if (display == trapped_display) {
-    trapped_error = true;
-    return 0;
+  for (X11Connection* connection : trapping) {
+    if (connection->display_ == display) {
+      connection->failed_ = true;
+      return 0;
+    }
   }
   return previous_handler != nullptr ? previous_handler(display, error) : 0;
 }
+
+namespace {
 
 void install_trap_once() {
   static std::once_flag once;
@@ -48,32 +57,26 @@ std::unique_ptr<X11Connection> X11Connection::open() {
   return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 
-X11Connection::~X11Connection() { XCloseDisplay(display_); }
-
-void X11Connection::begin_trap() {
-  XSync(display_, False);
-  trapped_display = display_;
-  trapped_error = false;
+X11Connection::X11Connection(Display* display) : display_(display) {
+  trapping.push_back(this);
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  has_monitors_ = XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor) &&
+                  (major > 1 || minor >= 5);
 }
 
-bool X11Connection::end_trap() {
-  XSync(display_, False);
-  trapped_display = nullptr;
-  return !trapped_error;
+X11Connection::~X11Connection() {
+  XCloseDisplay(display_);
+  std::erase(trapping, this);
 }
 
 MonitorRect primary_monitor(X11Connection& connection) {
   Display* display = connection.display();
   MonitorRect whole{.width = static_cast<std::size_t>(DisplayWidth(display, DefaultScreen(display))),
                     .height = static_cast<std::size_t>(DisplayHeight(display, DefaultScreen(display)))};
-  int event_base = 0;
-  int error_base = 0;
-  int major = 0;
-  int minor = 0;
-  if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
-      (major == 1 && minor < 5)) {
-    return whole;
-  }
+  if (!connection.has_monitors()) return whole;
   int count = 0;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, connection.root(), True, &count);
   if (monitors == nullptr) return whole;

@@ -18,20 +18,25 @@ class X11Connection {
   Display* display() const { return display_; }
   Window root() const { return DefaultRootWindow(display_); }
 
+  // RandR 1.5 or later: the server keeps a list of monitors with a primary one.
+  bool has_monitors() const { return has_monitors_; }
+
   // Runs requests, waits for the server to have handled them and tells whether all succeeded.
   template <class Fn>
   bool checked(Fn&& requests) {
-    begin_trap();
+    failed_ = false;
     std::forward<Fn>(requests)();
-    return end_trap();
+    XSync(display_, False);
+    return !failed_;
   }
 
  private:
-  explicit X11Connection(Display* display) : display_(display) {}
-  void begin_trap();
-  bool end_trap();
+  explicit X11Connection(Display* display);
+  friend int trap_errors(Display* display, XErrorEvent* error);
 
   Display* display_;
+  bool has_monitors_ = false;
+  bool failed_ = false;  // an error arrived for this connection since the last checked()
 };
 
 struct MonitorRect {

@@ -42,13 +42,13 @@ inline std::vector<std::uint8_t> desktop_picture_bgrx(std::size_t width, std::si
     fill(left, top, w, h, 240, 240, 236);
     fill(left, top, w, 28, 50, 90, static_cast<std::uint8_t>(150 + window * 20));
     // Lines of "text": short dark strokes of varying length.
-    for (std::size_t line = top + 44; line + 12 < top + h; line += 20) {
+    for (std::size_t line = top + 44; line + 12 < top + h; line += 24) {
       std::size_t x = left + 12;
       while (x + 40 < left + w) {
         std::size_t word = 10 + next() % 50;
-        for (std::size_t stroke = 0; stroke < word && x + stroke < left + w; stroke += 3)
-          fill(x + stroke, line + next() % 3, 2, 8 + next() % 4, 30, 30, 40);
-        x += word + 8;
+        for (std::size_t stroke = 0; stroke < word && x + stroke < left + w; stroke += 5)
+          fill(x + stroke, line + next() % 3, 2, 8 + next() % 4, 60, 60, 70);
+        x += word + 12;
       }
     }
   }

@@ -1,0 +1,121 @@
+// The screen stream against bare TurboJPEG on the same pictures. Needs a 1920x1080 display in
+// DISPLAY (test.sh runs it on its own Xvfb), which shows a desktop-like test picture.
+//   capture + scale + hash + JPEG of the screen   vs  bare compress of the same scaled picture
+//   reassembly + decode to RGBA of that JPEG      vs  bare decompress of it to RGBA
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+
+#include "net/frame_reassembly.h"
+#include "net/jpeg_codec.h"
+#include "net/picture_hash.h"
+#include "net/screen_chunks.h"
+#include "platform/downscale.h"
+#include "platform/screen_capture.h"
+#include "support/desktop_picture.h"
+#include "support/x11_root_picture.h"
+
+namespace {
+
+using namespace tavro;
+
+struct Pictures {
+  std::vector<std::uint8_t> desktop = test::desktop_picture_bgrx(1920, 1080);
+  platform::RgbFrame scaled = *platform::downscale_bgra_to_rgb(desktop, 1920, 1080, 1600, 900);
+  crypto::Bytes jpeg = *net::encode_jpeg(scaled, 60);
+  bool on_screen = false;
+
+  Pictures() {
+    if (Display* display = XOpenDisplay(nullptr)) {
+      on_screen = DisplayWidth(display, 0) == 1920 && DisplayHeight(display, 0) == 1080 &&
+                  test::show_on_root(display, desktop, 1920, 1080);
+      XCloseDisplay(display);
+    }
+  }
+};
+
+Pictures& pictures() {
+  static Pictures instance;
+  return instance;
+}
+
+void BM_CaptureScaleHashJpeg(benchmark::State& state) {
+  if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
+  for (auto _ : state) {
+    auto frame = platform::capture_primary_screen(1600, 900);
+    if (!frame) {
+      state.SkipWithError("capture failed");
+      break;
+    }
+    benchmark::DoNotOptimize(net::picture_hash(frame->rgb));
+    auto jpeg = net::encode_jpeg(*frame, 60);
+    benchmark::DoNotOptimize(jpeg->data());
+  }
+}
+
+void BM_BareTurboJpegCompress(benchmark::State& state) {
+  const platform::RgbFrame& frame = pictures().scaled;
+  tjhandle compressor = tjInitCompress();
+  unsigned long capacity = tjBufSize(1600, 900, TJSAMP_420);
+  unsigned char* jpeg = tjAlloc(static_cast<int>(capacity));
+  for (auto _ : state) {
+    unsigned long size = capacity;
+    tjCompress2(compressor, frame.rgb.data(), 1600, 0, 900, TJPF_RGB, &jpeg, &size, TJSAMP_420, 60, TJFLAG_NOREALLOC);
+    benchmark::DoNotOptimize(jpeg);
+  }
+  tjFree(jpeg);
+  tjDestroy(compressor);
+}
+
+void BM_Capture(benchmark::State& state) {
+  if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
+  for (auto _ : state) benchmark::DoNotOptimize(platform::capture_primary_screen(1920, 1080));
+}
+
+void BM_Downscale(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::downscale_bgra_to_rgb(pictures().desktop, 1920, 1080, 1600, 900));
+  }
+}
+
+void BM_ReassembleDecodeRgba(benchmark::State& state) {
+  const crypto::Bytes& jpeg = pictures().jpeg;
+  auto slices = net::plan_screen_chunks(jpeg.size());
+  std::uint32_t frame = 0;
+  net::ScreenReassembly reassembly;
+  for (auto _ : state) {
+    ++frame;
+    std::optional<crypto::Bytes> whole;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+      whole = net::reassemble_screen_chunk(
+          reassembly, net::ScreenChunk{frame, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(slices.size()),
+                                       crypto::ByteView(jpeg).subspan(slices[i].offset, slices[i].length)});
+    }
+    auto decoded = net::decode_jpeg_rgba(*whole);
+    benchmark::DoNotOptimize(decoded->rgba.data());
+  }
+}
+
+void BM_BareTurboJpegDecompress(benchmark::State& state) {
+  const crypto::Bytes& jpeg = pictures().jpeg;
+  tjhandle decompressor = tjInitDecompress();
+  std::vector<unsigned char> rgba(1600 * 900 * 4);
+  for (auto _ : state) {
+    tjDecompress2(decompressor, jpeg.data(), jpeg.size(), rgba.data(), 1600, 0, 900, TJPF_RGBA, 0);
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  tjDestroy(decompressor);
+}
+
+BENCHMARK(BM_CaptureScaleHashJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTurboJpegCompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Downscale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReassembleDecodeRgba)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTurboJpegDecompress)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

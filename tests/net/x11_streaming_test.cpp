@@ -1,0 +1,63 @@
+// The screen stream from a real X server (run by run_under_xvfb.sh on a 1920x1080 screen): the
+// picture on the screen goes through capture, the sender loop, reassembly and decoding, and
+// arrives as a 1600x900 picture close to what the screen shows.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+
+#include <atomic>
+
+#include "net/frame_reassembly.h"
+#include "net/jpeg_codec.h"
+#include "net/screen_sender_loop.h"
+#include "platform/downscale.h"
+#include "support/desktop_picture.h"
+#include "support/x11_root_picture.h"
+
+namespace tavro::net {
+namespace {
+
+TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  auto picture = test::desktop_picture_bgrx(1920, 1080, 4);
+  ASSERT_TRUE(test::show_on_root(display, picture, 1920, 1080));
+  auto expected = platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900);
+
+  std::atomic<bool> stop{false};
+  ScreenReassembly reassembly;
+  std::optional<RemoteFrame> latest;
+  std::uint32_t latest_number = 0;
+  ScreenSenderIo io = desktop_screen_sender_io([&](crypto::ByteView message) {
+    auto chunk = parse_screen_chunk(message);
+    ASSERT_TRUE(chunk);
+    if (auto jpeg = reassemble_screen_chunk(reassembly, *chunk)) {
+      latest = decode_jpeg_rgba(*jpeg);
+      latest_number = chunk->frame;
+      // A changed screen makes the next frame at once.
+      if (chunk->frame == 1) {
+        auto changed = test::desktop_picture_bgrx(1920, 1080, 5);
+        test::show_on_root(display, changed, 1920, 1080);
+        expected = platform::downscale_bgra_to_rgb(changed, 1920, 1080, 1600, 900);
+      } else {
+        stop = true;
+      }
+    }
+  });
+  run_screen_sender(stop, io);
+
+  EXPECT_EQ(latest_number, 2u);
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->width, 1600u);
+  EXPECT_EQ(latest->height, 900u);
+  std::vector<std::uint8_t> rgb;
+  for (std::size_t i = 0; i < latest->rgba.size(); i += 4) rgb.insert(rgb.end(), &latest->rgba[i], &latest->rgba[i + 3]);
+  double quality = test::psnr(rgb, expected->rgb);
+  RecordProperty("psnr_db", std::to_string(quality));
+  EXPECT_GT(quality, 30.0);
+  XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace tavro::net
