@@ -22,9 +22,11 @@ struct SdlSession {
   SdlSession() = default;
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
+  // Counted, so a caller that keeps the video system up (the shell tests) keeps it across runs.
   ~SdlSession() {
-    if (started) SDL_Quit();
+    if (started) SDL_QuitSubSystem(kSubsystems);
   }
+  static constexpr std::uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
   bool started = false;
 };
 
@@ -109,7 +111,7 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   // nobody can see would count as shown; only a chosen SDL_VIDEODRIVER may pick such a driver.
   ::setenv("SDL_VIDEODRIVER", "x11,wayland", 0);
   SdlSession sdl;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(sdl_failure("could not start the window system"));
+  if (SDL_InitSubSystem(SdlSession::kSubsystems) != 0) return std::unexpected(sdl_failure("could not start the window system"));
   sdl.started = true;
 
   std::uint32_t flags = prepare_window_for(choice) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

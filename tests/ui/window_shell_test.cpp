@@ -2,6 +2,7 @@
 // window commands, textures and the picture read back, on each drawing layer.
 #include "ui/window_shell.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -11,6 +12,18 @@
 
 namespace tavro::ui {
 namespace {
+
+// SDL's X11 driver does not always come back after a full shut-down inside one process (a
+// window process starts it once); keeping the video system up across the tests avoids that.
+class VideoSystemUp : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "x11", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+  }
+  void TearDown() override { SDL_Quit(); }
+};
+const auto* const video_system_up = ::testing::AddGlobalTestEnvironment(new VideoSystemUp);
 
 // An application made of one function a frame; the frame number counts from 1.
 class ScriptedApp final : public Application {
