@@ -11,11 +11,12 @@ using namespace std::chrono_literals;
 using test::ManualClock;
 using test::MemoryNetwork;
 using test::TestPeer;
+using test::failed;
+using test::idle;
 
 constexpr std::uint32_t kPartnerId = 123456789;
 constexpr const char* kNotJoined = "This PC hasn't joined the internet relay yet.";
 
-SessionStatus failed(std::string text) { return {SessionStatus::Failed{std::move(text)}}; }
 
 TEST(SearchFailureText, ByRelayResultAndTunnel) {
   RelayLookup answered{RelayLookup::Answered{SocketAddress::v4(ipv4_of(10, 10, 0, 7), 51821)}};

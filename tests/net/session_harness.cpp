@@ -30,7 +30,11 @@ TestPeer::TestPeer(MemoryNetwork& network, ManualClock& clock, const SocketAddre
       .inject_input = [this](const InputEvent& event) { injected.push_back(event); },
       .log = [this](std::string_view line) { log.emplace_back(line); },
       .local_ipv4 = [] { return std::optional<Ipv4>(); },
-      .resolve = [](const std::string&) { return std::optional<SocketAddress>(); },
+      .resolve =
+          [this](const std::string& host_port) {
+            resolved.push_back(host_port);
+            return resolver(host_port);
+          },
   };
   state = std::make_unique<NetState>(new_net_state(std::move(identity), network.bind(address), shared,
                                                    std::move(receiver), std::move(link), [this] { ++repaints; },

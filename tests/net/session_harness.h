@@ -36,11 +36,18 @@ struct TestPeer {
   std::vector<InputEvent> injected;
   std::vector<StopFlag> screen_senders;
   std::deque<std::function<void()>> relay_lookups;  // run when the test says
+  std::function<std::optional<SocketAddress>(const std::string&)> resolver = [](const std::string&) {
+    return std::optional<SocketAddress>();
+  };
+  std::vector<std::string> resolved;  // what was asked of the resolver
   int repaints = 0;
   std::unique_ptr<NetState> state;
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(65536);
   bool running = true;
 };
+
+inline SessionStatus failed(std::string text) { return {SessionStatus::Failed{std::move(text)}}; }
+inline SessionStatus idle(std::optional<std::string> reason) { return {SessionStatus::Idle{std::move(reason)}}; }
 
 // One turn of every peer, then the clock moves on by the step.
 void step(std::vector<TestPeer*> peers, ManualClock& clock,

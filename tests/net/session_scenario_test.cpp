@@ -17,13 +17,13 @@ using namespace std::chrono_literals;
 using test::ManualClock;
 using test::MemoryNetwork;
 using test::TestPeer;
+using test::failed;
+using test::idle;
 
 const SocketAddress kAddressA = SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820);
 const SocketAddress kAddressB = SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51820);
 const SocketAddress kAddressC = SocketAddress::v4(ipv4_of(10, 1, 0, 3), 51820);
 
-SessionStatus failed(std::string text) { return {SessionStatus::Failed{std::move(text)}}; }
-SessionStatus idle(std::optional<std::string> reason) { return {SessionStatus::Idle{std::move(reason)}}; }
 
 bool is_transport_of_size(const test::SentDatagram& datagram, std::size_t inner_bytes) {
   return datagram_kind(datagram.bytes) == DatagramKind::TransportPacket &&
@@ -312,6 +312,85 @@ TEST_F(TwoPcs, ForgedFirstHandshakeMessageChangesNothing) {
   EXPECT_TRUE(b.state->wrong_passwords.empty());
   EXPECT_FALSE(b.logged("Incoming connection from 10.1.0.3: checking the password"));
   EXPECT_TRUE(std::ranges::none_of(network.sent, [](const auto& d) { return d.to == kAddressC; }));
+}
+
+}  // namespace
+}  // namespace tavro::net
+
+namespace tavro::net {
+namespace {
+
+using namespace std::chrono_literals;
+using test::failed;
+
+struct TypedAddress : ::testing::Test {
+  test::ManualClock clock;
+  test::MemoryNetwork network{clock};
+  test::TestPeer a{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820), "aaaaaa"};
+  test::TestPeer b{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51821), "bbbbbb"};
+
+  void connect(std::string address) {
+    a.command({NetCommand::Connect{b.id, b.password(), std::move(address)}});
+    test::step({&a, &b}, clock);
+  }
+};
+
+TEST_F(TypedAddress, WithoutAPortTheDefaultOneIsUsedAndOnlyItIsProbed) {
+  a.resolver = [](const std::string&) { return SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51821); };
+  connect("  pc-b.example  ");
+  EXPECT_EQ(a.resolved, std::vector<std::string>{"pc-b.example:51820"});
+  ASSERT_TRUE(test::run_until({&a, &b}, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 2s));
+  for (const auto& sent : network.sent) {
+    if (sent.from == a.address && datagram_kind(sent.bytes) == DatagramKind::Probe) {
+      EXPECT_EQ(sent.to, b.address);
+    }
+  }
+}
+
+TEST_F(TypedAddress, WithAPortItIsResolvedAsTyped) {
+  connect("10.1.0.2:51821");
+  EXPECT_EQ(a.resolved, std::vector<std::string>{"10.1.0.2:51821"});
+}
+
+TEST_F(TypedAddress, NoIpv4ResultFailsWithTheTrimmedText) {
+  connect(" fe80::1 ");
+  EXPECT_EQ(a.status(), failed("Can't understand the address \"fe80::1\""));
+  a.resolver = [](const std::string&) {
+    SocketAddress v6{.ip = {.is_v6 = true}, .port = 51820};
+    return std::optional(v6);
+  };
+  connect("only-v6");
+  EXPECT_EQ(a.status(), failed("Can't understand the address \"only-v6\""));
+  EXPECT_TRUE(network.sent.empty());
+}
+
+TEST_F(TypedAddress, AnAddressInTheRelayNetworkFallsBackToTheIdSearch) {
+  a.resolver = [](const std::string&) { return SocketAddress::v4(ipv4_of(10, 10, 4, 4), 51820); };
+  connect("10.10.4.4");
+  EXPECT_TRUE(a.status().is<SessionStatus::Searching>());
+  EXPECT_TRUE(std::ranges::any_of(network.sent, [](const auto& d) {
+    return d.to == SocketAddress::v4(ipv4_of(255, 255, 255, 255), 51820);
+  }));
+  EXPECT_TRUE(std::ranges::none_of(network.sent, [](const auto& d) { return d.to.ip == IpAddress::v4(ipv4_of(10, 10, 4, 4)); }));
+}
+
+TEST(ChatBounds, OverlongChatIsDroppedAndTheLogKeepsTheLastThousandLines) {
+  test::ManualClock clock;
+  test::MemoryNetwork network{clock};
+  test::TestPeer a{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820), "aaaaaa"};
+  test::TestPeer b{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51820), "bbbbbb"};
+  a.connect_to(b, b.password());
+  ASSERT_TRUE(test::run_until({&a, &b}, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
+  a.command({NetCommand::SendChat{std::string(kMaxChatTextBytes + 1, 'x')}});
+  a.command({NetCommand::SendChat{std::string(kMaxChatTextBytes, 'y')}});
+  test::run_for({&a, &b}, clock, 300ms);
+  ASSERT_EQ(b.received_chat().size(), 1u);
+  EXPECT_EQ(b.received_chat()[0][0], 'y');
+  for (int i = 0; i < 1005; ++i) a.command({NetCommand::SendChat{std::to_string(i)}});
+  test::run_for({&a, &b}, clock, 100ms);
+  auto chat = a.shared_state().chat;
+  ASSERT_EQ(chat.size(), kMaxChatLogLines);
+  EXPECT_EQ(chat.back().text, "1004");
 }
 
 }  // namespace
