@@ -3,6 +3,7 @@
 #include <netdb.h>
 
 #include <cstring>
+#include <system_error>
 
 #include "base/crash.h"
 #include "base/log.h"
@@ -26,7 +27,13 @@ std::optional<SocketAddress> resolve_ipv4(const std::string& host_port);
 NetEnvironment complete_environment(NetEnvironment env) {
   if (!env.now) env.now = [] { return std::chrono::steady_clock::now(); };
   if (!env.run_detached) {
-    env.run_detached = [](std::function<void()> task) { spawn_thread("", std::move(task)).detach(); };
+    env.run_detached = [](std::function<void()> task) {
+      try {
+        spawn_thread("", std::move(task)).detach();
+      } catch (const std::system_error&) {
+        fail_invariant("relay lookup thread");
+      }
+    };
   }
   if (!env.start_screen_sender) env.start_screen_sender = start_screen_sender;
   if (!env.inject_input) env.inject_input = inject_input_any;

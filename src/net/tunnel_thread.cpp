@@ -1,6 +1,8 @@
 #include "net/tunnel_thread.h"
 
 #include <memory>
+#include <system_error>
+#include <tuple>
 
 #include "base/crash.h"
 #include "base/thread.h"

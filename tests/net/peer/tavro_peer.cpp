@@ -201,7 +201,10 @@ int main(int argc, char** argv) {
       ready = true;
     }
     if (!(now.status == last.status)) emit(status_event(now.status));
-    if (!announced && now.status.is<net::SessionStatus::Failed>()) return 1;
+    if (!announced && now.status.is<net::SessionStatus::Failed>()) {
+      std::cout.flush();
+      std::_Exit(1);  // no socket: the input thread still waits for one
+    }
     if (now.password != last.password) emit({{"event", "password"}, {"password", now.password}});
     if (now.chat.size() < chat_seen) chat_seen = 0;
     for (; chat_seen < now.chat.size(); ++chat_seen) {
