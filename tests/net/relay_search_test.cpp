@@ -12,7 +12,6 @@ using test::ManualClock;
 using test::MemoryNetwork;
 using test::TestPeer;
 using test::failed;
-using test::idle;
 
 constexpr std::uint32_t kPartnerId = 123456789;
 constexpr const char* kNotJoined = "This PC hasn't joined the internet relay yet.";
@@ -167,6 +166,33 @@ TEST_F(RelaySearch, OwnRelayPartnerIdIsThisComputer) {
   test::step(peers, clock);
   EXPECT_EQ(a.status(), failed("That is this computer's own ID"));
   EXPECT_TRUE(a.relay_lookups.empty());
+}
+
+TEST(SendToPartner, TheTunnelCarriesOnlyItsNetworksAndNotItsOwnAddress) {
+  ManualClock clock;
+  MemoryNetwork network{clock};
+  FakeRelay relay{ipv4_of(10, 10, 0, 2)};
+  SendPath path{network.bind(SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51822)),
+                make_shared_record<ReplyPortMap>(), relay.link->tunnel_slot, 51822};
+  path.reply_ports->with([](ReplyPortMap& ports) { ports[{ipv4_of(10, 10, 0, 9), 51820}] = 51830; });
+  const Bytes datagram{0x10, 1, 2, 3, 4};
+  const SocketAddress own = SocketAddress::v4(ipv4_of(10, 10, 0, 2), 51820);
+  const SocketAddress lan = SocketAddress::v4(ipv4_of(192, 168, 0, 5), 51820);
+  const SocketAddress v6{.ip = {.is_v6 = true}, .port = 51820};
+  for (const SocketAddress& direct : {own, lan, v6}) EXPECT_TRUE(send_to_partner(path, datagram, direct));
+  EXPECT_TRUE(relay.sent.empty());
+  EXPECT_EQ(network.sent.size(), 3u);
+
+  EXPECT_TRUE(send_to_partner(path, datagram, SocketAddress::v4(ipv4_of(10, 10, 0, 9), 51820)));
+  EXPECT_TRUE(send_to_partner(path, datagram, SocketAddress::v4(ipv4_of(10, 10, 7, 7), 51821)));
+  ASSERT_EQ(relay.sent.size(), 2u);
+  EXPECT_EQ(relay.sent[0].source_port, 51830);  // the port that source wrote to
+  EXPECT_EQ(relay.sent[1].source_port, 51822);
+  EXPECT_EQ(relay.sent[1].payload, datagram);
+
+  relay.link->tunnel_slot->with([](auto& engine) { engine.reset(); });  // the tunnel stopped
+  EXPECT_TRUE(send_to_partner(path, datagram, SocketAddress::v4(ipv4_of(10, 10, 0, 9), 51820)));
+  EXPECT_EQ(network.sent.size(), 4u);
 }
 
 // Two PCs that reach each other only through their tunnels; the partner is asked for by
