@@ -24,10 +24,12 @@ fi
 tail -n 1 build-fuzz/fuzz.log
 
 # The benchmarks are measured by hand; here they only have to run.
-if ! ./build/bench/transport_bench --benchmark_min_time=0.01 >build/bench.log 2>&1; then
-  cat build/bench.log >&2
-  exit 1
-fi
+for bench in transport_bench handshake_bench; do
+  if ! "./build/bench/$bench" --benchmark_min_time=0.01 >build/bench.log 2>&1; then
+    cat build/bench.log >&2
+    exit 1
+  fi
+done
 
 # Last, so the run closes on the test summary: the unit tests again under the sanitizers.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON >/dev/null
