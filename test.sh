@@ -24,10 +24,12 @@ fi
 tail -n 1 build-fuzz/fuzz.log
 
 # The benchmarks are measured by hand; here they only have to run.
-if ! ./build/bench/transport_bench --benchmark_min_time=0.01 >build/bench.log 2>&1; then
-  cat build/bench.log >&2
-  exit 1
-fi
+for bench in transport_bench handshake_bench; do
+  if ! "./build/bench/$bench" --benchmark_min_time=0.01 >build/bench.log 2>&1; then
+    cat build/bench.log >&2
+    exit 1
+  fi
+done
 if ! XVFB_SCREEN=1920x1080x24 bash tests/support/run_under_xvfb.sh ./build/bench/streaming_bench \
     --benchmark_min_time=0.01 >build/streaming_bench.log 2>&1 || grep -q ERROR build/streaming_bench.log; then
   cat build/streaming_bench.log >&2

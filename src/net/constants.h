@@ -85,4 +85,44 @@ inline constexpr std::size_t kMaxFrameBytes = 8 * 1024 * 1024;
 inline constexpr std::size_t kMaxDecodedSidePixels = 8192;
 inline constexpr std::size_t kMaxDecodeMemoryBytes = 512 * 1024 * 1024;
 
+// The session socket and its loop.
+inline constexpr std::uint16_t kFirstSessionPort = 51820;
+inline constexpr std::uint16_t kSessionPortLimit = 51830;  // ports below this are tried, then any
+inline constexpr std::uint16_t kDefaultPartnerPort = 51820;
+inline constexpr std::uint16_t kFirstProbePort = 51820;
+inline constexpr std::uint16_t kLastProbePort = 51823;
+inline constexpr int kSocketBufferBytes = 8'388'608;
+inline constexpr std::size_t kReceiveBufferBytes = 65'536;
+inline constexpr std::chrono::milliseconds kSocketReadTimeout{15};
+
+// The search.
+inline constexpr std::chrono::milliseconds kProbeInterval{400};
+inline constexpr std::chrono::seconds kSearchDeadline{6};
+inline constexpr std::chrono::seconds kSearchAfterRelayAddress{8};
+inline constexpr std::chrono::seconds kSearchWhileLookupPending{16};
+inline constexpr std::chrono::seconds kTunnelUpWithin{180};
+inline constexpr std::string_view kRelayNetwork = "10.10.0.0/16";
+inline constexpr std::size_t kReplyPortsLimit = 256;
+
+// The session.
+inline constexpr std::chrono::seconds kHandshakeAnswerTimeout{6};
+inline constexpr std::chrono::seconds kUnconfirmedSessionTimeout{6};
+inline constexpr std::chrono::seconds kSessionLostAfter{12};
+inline constexpr std::chrono::seconds kKeepaliveAfter{1};
+inline constexpr std::chrono::milliseconds kChatResendAfter{500};
+inline constexpr int kByeRepeats = 3;
+
+// Wrong-password lock-out.
+inline constexpr std::uint32_t kFailuresBeforeLockout = 3;
+inline constexpr std::chrono::seconds kFirstLockout{60};
+inline constexpr int kLockoutMaxDoublings = 6;
+inline constexpr std::chrono::seconds kLongestLockout{3600};
+inline constexpr std::size_t kLockoutTableLimit = 1024;
+
+// Bounds on what a partner can make this PC keep.
+inline constexpr std::size_t kMaxChatTextBytes = 4000;
+inline constexpr std::size_t kMaxChatLogLines = 1000;
+inline constexpr std::size_t kMaxSeenChatIds = 1000;
+inline constexpr std::size_t kMaxUnackedChats = 1000;
+
 }  // namespace tavro::net

@@ -1,0 +1,70 @@
+#include "net/address.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+namespace tavro::net {
+
+IpAddress IpAddress::v4(Ipv4 address) {
+  IpAddress ip;
+  for (int i = 0; i < 4; ++i) ip.bytes[i] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
+  return ip;
+}
+
+std::optional<Ipv4> IpAddress::ipv4() const {
+  if (is_v6) return std::nullopt;
+  return (Ipv4(bytes[0]) << 24) | (Ipv4(bytes[1]) << 16) | (Ipv4(bytes[2]) << 8) | Ipv4(bytes[3]);
+}
+
+std::string to_string(const IpAddress& address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  ::inet_ntop(address.is_v6 ? AF_INET6 : AF_INET, address.bytes.data(), text, sizeof text);
+  return text;
+}
+
+std::string to_string(const SocketAddress& address) {
+  std::string ip = to_string(address.ip);
+  if (address.ip.is_v6) ip = "[" + ip + "]";
+  return ip + ":" + std::to_string(address.port);
+}
+
+std::optional<SocketAddress> from_sockaddr(const sockaddr_storage& storage) {
+  SocketAddress address;
+  if (storage.ss_family == AF_INET) {
+    sockaddr_in v4;
+    std::memcpy(&v4, &storage, sizeof v4);
+    std::memcpy(address.ip.bytes.data(), &v4.sin_addr, 4);
+    address.port = ntohs(v4.sin_port);
+    return address;
+  }
+  if (storage.ss_family == AF_INET6) {
+    sockaddr_in6 v6;
+    std::memcpy(&v6, &storage, sizeof v6);
+    address.ip.is_v6 = true;
+    std::memcpy(address.ip.bytes.data(), &v6.sin6_addr, 16);
+    address.port = ntohs(v6.sin6_port);
+    return address;
+  }
+  return std::nullopt;
+}
+
+socklen_t to_sockaddr(const SocketAddress& address, sockaddr_storage& storage) {
+  std::memset(&storage, 0, sizeof storage);
+  if (address.ip.is_v6) {
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(address.port);
+    std::memcpy(&v6.sin6_addr, address.ip.bytes.data(), 16);
+    std::memcpy(&storage, &v6, sizeof v6);
+    return sizeof v6;
+  }
+  sockaddr_in v4{};
+  v4.sin_family = AF_INET;
+  v4.sin_port = htons(address.port);
+  std::memcpy(&v4.sin_addr, address.ip.bytes.data(), 4);
+  std::memcpy(&storage, &v4, sizeof v4);
+  return sizeof v4;
+}
+
+}  // namespace tavro::net

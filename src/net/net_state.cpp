@@ -1,0 +1,166 @@
+#include "net/net_state.h"
+
+#include <netdb.h>
+
+#include <cstring>
+#include <system_error>
+
+#include "base/crash.h"
+#include "base/log.h"
+#include "base/thread.h"
+#include "identity/id.h"
+#include "identity/password.h"
+#include "net/constants.h"
+#include "net/desktop_access.h"
+#include "net/inner_messages.h"
+#include "net/screen_sender.h"
+#include "net/udp_socket.h"
+
+namespace tavro::net {
+namespace {
+
+std::optional<SocketAddress> resolve_ipv4(const std::string& host_port);
+
+
+}  // namespace
+
+NetEnvironment complete_environment(NetEnvironment env) {
+  if (!env.now) env.now = [] { return std::chrono::steady_clock::now(); };
+  if (!env.run_detached) {
+    env.run_detached = [](std::function<void()> task) {
+      try {
+        spawn_thread("", std::move(task)).detach();
+      } catch (const std::system_error&) {
+        fail_invariant("relay lookup thread");
+      }
+    };
+  }
+  if (!env.start_screen_sender) env.start_screen_sender = start_screen_sender;
+  if (!env.inject_input) env.inject_input = inject_input_any;
+  if (!env.log) env.log = log_line;
+  if (!env.local_ipv4) env.local_ipv4 = local_ipv4;
+  if (!env.resolve) env.resolve = resolve_ipv4;
+  return env;
+}
+
+NetState new_net_state(identity::Identity identity, std::unique_ptr<DatagramSocket> socket, SessionShared shared,
+                       Receiver<NetCommand> commands, std::optional<relay::RelayLink> link, RepaintCallback repaint,
+                       NetEnvironment env) {
+  auto [answers_tx, answers_rx] = make_channel<RelayAnswer>();
+  std::uint32_t own_id = identity::id_from_public_key(identity.public_key);
+  std::uint16_t local_port = socket->local_port().value_or(kFirstSessionPort);
+  std::shared_ptr<DatagramSocket> path_socket = socket->duplicate();
+  if (!path_socket) fail_invariant("socket clone");
+
+  std::optional<Receiver<wg::TunnelDatagram>> tunnel_datagrams;
+  std::optional<relay::TunnelSlot> tunnel_slot;
+  std::optional<relay::RelayConnectFn> connect;
+  relay::PartnerIdSlot partner_id_slot;
+  if (link) {
+    tunnel_datagrams.emplace(std::move(link->datagrams));
+    tunnel_slot = link->tunnel_slot;
+    connect = link->connect;
+    partner_id_slot = link->partner_id_slot;
+  } else {
+    partner_id_slot = make_shared_record<std::optional<std::uint32_t>>();
+  }
+
+  return NetState{
+      .commands = std::move(commands),
+      .answers_tx = std::move(answers_tx),
+      .answers_rx = std::move(answers_rx),
+      .tunnel_datagrams = std::move(tunnel_datagrams),
+      .identity = std::move(identity),
+      .phase = {},
+      .socket = std::move(socket),
+      .send_path = SendPath{std::move(path_socket), make_shared_record<ReplyPortMap>(),
+                            std::move(tunnel_slot), local_port},
+      .shared = std::move(shared),
+      .partner_id_slot = std::move(partner_id_slot),
+      .repaint = std::move(repaint),
+      .wrong_passwords = {},
+      .connect = std::move(connect),
+      .own_id = own_id,
+      .env = complete_environment(std::move(env)),
+  };
+}
+
+void set_status(NetState& state, SessionStatus status) {
+  state.shared->with([&](SessionState& shared) { shared.status = std::move(status); });
+  state.repaint();
+}
+
+void set_status_connected(NetState& state, SessionStatus status, std::uint32_t partner_id, const SocketAddress& peer) {
+  Instant now = state.now();
+  state.shared->with([&](SessionState& shared) {
+    shared.status = std::move(status);
+    shared.partner_id = partner_id;
+    shared.partner_addr = peer;
+    shared.connected_since = now;
+    shared.chat_received = 0;
+    shared.bytes_received = 0;
+    shared.bytes_sent = 0;
+  });
+  state.repaint();
+}
+
+void end_session(NetState& state, std::optional<std::string> reason, bool send_bye) {
+  LinkPhase old = std::exchange(state.phase, LinkPhase{});
+  if (std::holds_alternative<LinkPhase::Idle>(old.state)) return;
+  if (auto* established = std::get_if<LinkPhase::Established>(&old.state)) {
+    Session& session = established->session;
+    if (send_bye) {
+      Bytes bye = build_bye_message();
+      for (int i = 0; i < kByeRepeats; ++i) send_transport(*session.sender, bye);
+    }
+    if (session.sender_stop) (*session.sender_stop)->store(true);
+  }
+  old = {};
+  bool new_password = state.shared->with([&](SessionState& shared) {
+    shared.partner_addr.reset();
+    shared.frame.reset();
+    shared.connected_since.reset();
+    bool was_controlled = shared.status.is<SessionStatus::Controlled>();
+    if (was_controlled) shared.password = identity::new_password();
+    if (!(shared.status.is<SessionStatus::Failed>() && !reason)) shared.status = {SessionStatus::Idle{std::move(reason)}};
+    return was_controlled;
+  });
+  if (new_password) state.log("Session ended: made a new password");
+  state.repaint();
+}
+
+void record_wrong_password(NetState& state, const IpAddress& address) {
+  state.log(note_wrong_password(state.wrong_passwords, address, state.now()));
+  state.shared->with([](SessionState& shared) { shared.password = identity::new_password(); });
+  state.log("Wrong password counted: made a new password");
+  state.repaint();
+}
+
+std::optional<std::uint32_t> relay_id(const relay::PartnerIdSlot& slot) { return slot->snapshot(); }
+
+namespace {
+
+std::optional<SocketAddress> resolve_ipv4(const std::string& host_port) {
+  auto colon = host_port.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  std::string host = host_port.substr(0, colon);
+  std::string port = host_port.substr(colon + 1);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* results = nullptr;
+  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &results) != 0) return std::nullopt;
+  std::optional<SocketAddress> first;
+  for (addrinfo* result = results; result && !first; result = result->ai_next) {
+    if (result->ai_family != AF_INET) continue;
+    sockaddr_storage storage{};
+    std::memcpy(&storage, result->ai_addr, result->ai_addrlen);
+    first = from_sockaddr(storage);
+  }
+  ::freeaddrinfo(results);
+  return first;
+}
+
+}  // namespace
+
+}  // namespace tavro::net

@@ -1,0 +1,148 @@
+#include "net/session_loop.h"
+
+#include <vector>
+
+#include "net/constants.h"
+#include "net/datagrams.h"
+#include "net/inner_messages.h"
+#include "net/search.h"
+
+namespace tavro::net {
+namespace {
+
+Session* established_session(NetState& state) {
+  auto* established = std::get_if<LinkPhase::Established>(&state.phase.state);
+  return established ? &established->session : nullptr;
+}
+
+void send_chat(NetState& state, const std::string& text) {
+  Session* session = established_session(state);
+  if (!session) return;
+  std::uint32_t id = ++session->chat_seq;
+  Bytes message = build_chat_message(id, text);
+  send_transport(*session->sender, message);
+  Instant now = state.now();
+  session->last_sent = now;
+  add_unacked_chat(*session, {std::move(message), id, now});
+  state.shared->with([&](SessionState& shared) { append_chat_line(shared, {text, true}); });
+  state.repaint();
+}
+
+void send_input(NetState& state, const InputEvent& event) {
+  Session* session = established_session(state);
+  if (!session || session->incoming) return;
+  send_transport(*session->sender, build_input_message(event));
+  session->last_sent = state.now();
+}
+
+void note_tunnel_source(NetState& state, const wg::TunnelDatagram& datagram) {
+  state.send_path.reply_ports->with([&](ReplyPortMap& ports) {
+    std::pair key{datagram.source_address, datagram.source_port};
+    if (datagram.destination_port == state.send_path.local_port) {
+      ports.erase(key);
+      return;
+    }
+    if (ports.size() > kReplyPortsLimit) ports.clear();
+    ports[key] = datagram.destination_port;
+  });
+}
+
+void run_established_timers(NetState& state, Instant now) {
+  Session& session = *established_session(state);
+  std::optional<IpAddress> unconfirmed_peer;
+  if (!session.confirmed && now - session.started > kUnconfirmedSessionTimeout) {
+    unconfirmed_peer = session.sender->peer().ip;
+  }
+  bool lost = now - session.last_received > kSessionLostAfter;
+  if (!lost && now - session.last_sent > kKeepaliveAfter) {
+    send_transport(*session.sender, build_keepalive_message());
+    session.last_sent = now;
+  }
+  for (UnackedChat& chat : session.unacked_chats) {
+    if (now - chat.last_sent > kChatResendAfter) {
+      send_transport(*session.sender, chat.bytes);
+      chat.last_sent = now;
+    }
+  }
+  std::uint64_t sent = session.sender->sent_bytes();
+  state.shared->with([sent](SessionState& shared) { shared.bytes_sent = sent; });
+
+  if (unconfirmed_peer) {
+    state.phase = {};
+    record_wrong_password(state, *unconfirmed_peer);
+  } else if (lost) {
+    end_session(state, "Connection lost", false);
+  }
+}
+
+}  // namespace
+
+void handle_command(NetState& state, const NetCommand& command) {
+  std::visit(
+      [&](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, NetCommand::Connect>) {
+          handle_connect(state, value);
+        } else if constexpr (std::is_same_v<T, NetCommand::Disconnect>) {
+          end_session(state, "Disconnected", true);
+        } else if constexpr (std::is_same_v<T, NetCommand::SendChat>) {
+          send_chat(state, value.text);
+        } else {
+          send_input(state, value.event);
+        }
+      },
+      command.command);
+}
+
+void run_timers(NetState& state, Instant now) {
+  if (std::holds_alternative<LinkPhase::Searching>(state.phase.state)) {
+    run_search_timers(state, now);
+  } else if (auto* awaiting = std::get_if<LinkPhase::AwaitingResponse>(&state.phase.state)) {
+    if (now - awaiting->sent_at > kHandshakeAnswerTimeout) {
+      end_session(state, std::nullopt, false);
+      set_status(state, {SessionStatus::Failed{"The partner did not answer the handshake"}});
+    }
+  } else if (std::holds_alternative<LinkPhase::Established>(state.phase.state)) {
+    run_established_timers(state, now);
+  }
+}
+
+bool run_net_turn(NetState& state, std::span<std::uint8_t> receive_buffer) {
+  for (;;) {
+    auto next = state.commands.try_recv();
+    if (std::holds_alternative<Disconnected>(next)) {
+      end_session(state, std::nullopt, true);
+      return false;
+    }
+    if (!std::holds_alternative<NetCommand>(next)) break;
+    handle_command(state, std::get<NetCommand>(next));
+  }
+  for (;;) {
+    auto answer = state.answers_rx.try_recv();
+    if (!std::holds_alternative<RelayAnswer>(answer)) break;
+    handle_relay_answer(state, std::get<RelayAnswer>(answer));
+  }
+  if (state.tunnel_datagrams) {
+    for (;;) {
+      auto next = state.tunnel_datagrams->try_recv();
+      if (!std::holds_alternative<wg::TunnelDatagram>(next)) break;
+      const auto& datagram = std::get<wg::TunnelDatagram>(next);
+      note_tunnel_source(state, datagram);
+      handle_datagram(state, datagram.payload, SocketAddress::v4(datagram.source_address, datagram.source_port), true);
+    }
+  }
+  if (auto received = state.socket->receive(receive_buffer)) {
+    Bytes datagram(receive_buffer.begin(), receive_buffer.begin() + static_cast<std::ptrdiff_t>(received->size));
+    handle_datagram(state, datagram, received->source, false);
+  }
+  run_timers(state, state.now());
+  return true;
+}
+
+void run_net_loop(NetState state) {
+  std::vector<std::uint8_t> buffer(kReceiveBufferBytes, 0);
+  while (run_net_turn(state, buffer)) {
+  }
+}
+
+}  // namespace tavro::net

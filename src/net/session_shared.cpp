@@ -1,0 +1,28 @@
+#include "net/session_shared.h"
+
+#include "net/constants.h"
+
+namespace tavro::net {
+
+SessionShared make_session_shared(std::string password) {
+  SessionState state;
+  state.password = std::move(password);
+  return make_shared_record<SessionState>(std::move(state));
+}
+
+void send_net_command(const std::optional<NetCommandSender>& sender, NetCommand command) {
+  if (sender) sender->send(std::move(command));
+}
+
+std::pair<std::optional<NetCommandSender>, SessionShared> new_screenshot_session_shared(std::string password) {
+  SessionShared shared = make_session_shared(std::move(password));
+  shared->with([](SessionState& state) { state.local_port = kFirstSessionPort; });
+  return {std::nullopt, shared};
+}
+
+void append_chat_line(SessionState& state, ChatLine line) {
+  state.chat.push_back(std::move(line));
+  if (state.chat.size() > kMaxChatLogLines) state.chat.erase(state.chat.begin());
+}
+
+}  // namespace tavro::net

@@ -1,0 +1,116 @@
+#pragma once
+// The records that cross from the session thread to the UI and back.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/channel.h"
+#include "base/shared.h"
+#include "net/address.h"
+#include "net/input_event.h"
+
+namespace tavro::net {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// Asks the GUI for a new frame; callable from any thread.
+using RepaintCallback = std::function<void()>;
+
+struct SessionStatus {
+  struct Idle {
+    std::optional<std::string> reason;
+    friend bool operator==(const Idle&, const Idle&) = default;
+  };
+  struct Searching {
+    friend bool operator==(const Searching&, const Searching&) = default;
+  };
+  struct Handshaking {
+    friend bool operator==(const Handshaking&, const Handshaking&) = default;
+  };
+  struct Controlling {
+    friend bool operator==(const Controlling&, const Controlling&) = default;
+  };
+  struct Controlled {
+    friend bool operator==(const Controlled&, const Controlled&) = default;
+  };
+  struct Failed {
+    std::string text;
+    friend bool operator==(const Failed&, const Failed&) = default;
+  };
+
+  std::variant<Idle, Searching, Handshaking, Controlling, Controlled, Failed> state;
+  friend bool operator==(const SessionStatus&, const SessionStatus&) = default;
+
+  template <class T>
+  bool is() const {
+    return std::holds_alternative<T>(state);
+  }
+};
+
+struct ChatLine {
+  std::string text;
+  bool from_me = false;
+  friend bool operator==(const ChatLine&, const ChatLine&) = default;
+};
+
+struct RemoteFrame {
+  std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, rows top-down without padding
+  std::size_t width = 0;
+  std::size_t height = 0;
+};
+
+struct SessionState {
+  SessionStatus status;
+  std::string password;
+  std::vector<ChatLine> chat;
+  std::optional<RemoteFrame> frame;
+  std::optional<std::uint32_t> partner_id;
+  std::optional<Instant> connected_since;
+  std::optional<SocketAddress> partner_addr;
+  std::uint64_t chat_received = 0;
+  std::uint64_t frame_seq = 0;
+  std::uint64_t bytes_received = 0;
+  std::uint64_t bytes_sent = 0;
+  std::optional<std::uint16_t> local_port;
+  bool allow_input = true;
+};
+
+using SessionShared = Shared<SessionState>;
+
+SessionShared make_session_shared(std::string password);
+
+struct NetCommand {
+  struct Connect {
+    std::uint32_t partner_id = 0;
+    std::string password;  // as typed
+    std::optional<std::string> address;
+  };
+  struct Disconnect {};
+  struct SendChat {
+    std::string text;
+  };
+  struct Input {
+    InputEvent event;
+  };
+
+  std::variant<Connect, Disconnect, SendChat, Input> command;
+};
+
+using NetCommandSender = Sender<NetCommand>;
+
+// Hands the command to the session thread; dropped without a word when there is none.
+void send_net_command(const std::optional<NetCommandSender>& sender, NetCommand command);
+
+// Screenshot mode: no thread, no sender, port 51820.
+std::pair<std::optional<NetCommandSender>, SessionShared> new_screenshot_session_shared(std::string password);
+
+// Appends a chat line, keeping the last kMaxChatLogLines.
+void append_chat_line(SessionState& state, ChatLine line);
+
+}  // namespace tavro::net

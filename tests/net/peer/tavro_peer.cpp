@@ -1,0 +1,223 @@
+// A headless partner for end-to-end tests: runs the real session thread and reports what the
+// UI would see as one JSON object a line on standard output.
+//   tavro-peer serve --password PW [--home DIR]
+//   tavro-peer connect ID PW [--home DIR]
+// Commands on standard input, one a line: chat TEXT, move X Y, button N 1|0, wheel D,
+// key VK 1|0, bye. End of input closes the session thread as a closing window does.
+#include <cstdlib>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/x25519.h"
+#include "identity/id.h"
+#include "identity/identity.h"
+#include "net/tunnel_thread.h"
+
+namespace {
+
+using namespace tavro;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+const Clock::time_point started = Clock::now();
+
+void emit(json event) {
+  static std::mutex mutex;
+  event["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  std::lock_guard lock(mutex);
+  std::cout << event.dump() << std::endl;
+}
+
+[[noreturn]] void usage(const std::string& problem) {
+  std::cerr << "tavro-peer: " << problem << "\n"
+            << "usage: tavro-peer serve --password PW [--home DIR]\n"
+            << "       tavro-peer connect ID PW [--home DIR]\n";
+  std::exit(2);
+}
+
+struct Options {
+  bool serve = false;
+  std::string password;
+  std::optional<identity::Id> partner_id;
+  std::optional<std::string> home;
+};
+
+Options parse_options(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--home" || args[i] == "--password") {
+      if (i + 1 >= args.size()) usage(args[i] + " needs a value");
+      if (args[i] == "--home") {
+        options.home = args[i + 1];
+      } else {
+        options.password = args[i + 1];
+      }
+      ++i;
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.empty()) usage("no mode");
+  if (positional[0] == "serve") {
+    if (positional.size() != 1 || options.password.empty()) usage("serve takes --password PW");
+    options.serve = true;
+  } else if (positional[0] == "connect") {
+    if (positional.size() != 3) usage("connect takes ID and PW");
+    options.partner_id = identity::parse_typed_id(positional[1]);
+    if (!options.partner_id) usage("not a nine-digit ID: " + positional[1]);
+    options.password = positional[2];
+  } else {
+    usage("unknown mode " + positional[0]);
+  }
+  return options;
+}
+
+identity::Identity make_identity(const Options& options) {
+  if (options.home) {
+    ::setenv("HOME", options.home->c_str(), 1);
+    ::unsetenv("APPDATA");
+    return identity::load_or_create_identity(true);
+  }
+  auto pair = crypto::generate_keypair();
+  if (!pair) usage("no key pair");
+  return identity::Identity{pair->private_key, pair->public_key};
+}
+
+std::optional<net::NetCommand> parse_command(const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  in >> word;
+  auto flag = [](int value) { return value != 0; };
+  if (word == "chat") {
+    std::string text = line.size() > 5 ? line.substr(5) : "";
+    return net::NetCommand{net::NetCommand::SendChat{text}};
+  }
+  if (word == "bye") return net::NetCommand{net::NetCommand::Disconnect{}};
+  net::InputEvent event{net::InputEvent::PointerMove{}};
+  if (word == "move") {
+    float x, y;
+    if (!(in >> x >> y)) return std::nullopt;
+    event.action = net::InputEvent::PointerMove{x, y};
+  } else if (word == "button") {
+    int button, pressed;
+    if (!(in >> button >> pressed) || button < 0 || button > 255) return std::nullopt;
+    event.action = net::InputEvent::Button{static_cast<std::uint8_t>(button), flag(pressed)};
+  } else if (word == "wheel") {
+    int delta;
+    if (!(in >> delta) || delta < -32768 || delta > 32767) return std::nullopt;
+    event.action = net::InputEvent::Wheel{static_cast<std::int16_t>(delta)};
+  } else if (word == "key") {
+    int vk, pressed;
+    if (!(in >> vk >> pressed) || vk < 0 || vk > 65535) return std::nullopt;
+    event.action = net::InputEvent::Key{static_cast<std::uint16_t>(vk), flag(pressed)};
+  } else {
+    return std::nullopt;
+  }
+  return net::NetCommand{net::NetCommand::Input{event}};
+}
+
+json status_event(const net::SessionStatus& status) {
+  static const char* names[] = {"Idle", "Searching", "Handshaking", "Controlling", "Controlled", "Failed"};
+  json event{{"event", "status"}, {"status", names[status.state.index()]}};
+  if (auto* idle = std::get_if<net::SessionStatus::Idle>(&status.state); idle && idle->reason) event["text"] = *idle->reason;
+  if (auto* failed = std::get_if<net::SessionStatus::Failed>(&status.state)) event["text"] = failed->text;
+  return event;
+}
+
+struct Wake {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool pending = false;
+  void wake() {
+    {
+      std::lock_guard lock(mutex);
+      pending = true;
+    }
+    changed.notify_one();
+  }
+  void wait() {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return pending; });
+    pending = false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = parse_options(argc, argv);
+  identity::Identity identity = make_identity(options);
+  identity::Id own_id = identity::id_from_public_key(identity.public_key);
+  auto wake = std::make_shared<Wake>();
+  auto [commands, shared] = net::spawn_tunnel_thread(std::move(identity), options.serve ? options.password : "",
+                                                     std::nullopt, [wake] { wake->wake(); });
+
+  std::atomic<bool> input_closed = false;
+  std::optional<net::NetCommandSender> sender(std::move(commands));
+  std::atomic<bool> ready = false;
+  std::thread input([&] {
+    while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (options.partner_id) sender->send({net::NetCommand::Connect{*options.partner_id, options.password, std::nullopt}});
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.empty()) continue;
+      if (auto command = parse_command(line)) {
+        sender->send(std::move(*command));
+      } else {
+        std::cerr << "tavro-peer: not a command: " << line << "\n";
+      }
+    }
+    sender.reset();  // the session thread ends the session with bye and returns
+    input_closed = true;
+    wake->wake();
+  });
+
+  net::SessionState last;
+  last.password = options.serve ? options.password : "";
+  std::size_t chat_seen = 0;
+  bool announced = false;
+  for (;;) {
+    wake->wait();
+    net::SessionState now = shared->with([](net::SessionState& state) {
+      net::SessionState copy = state;
+      state.frame.reset();
+      return copy;
+    });
+    if (!announced && now.local_port) {
+      emit({{"event", "ready"}, {"id", own_id}, {"port", *now.local_port}});
+      announced = true;
+      ready = true;
+    }
+    if (!(now.status == last.status)) emit(status_event(now.status));
+    if (!announced && now.status.is<net::SessionStatus::Failed>()) {
+      std::cout.flush();
+      std::_Exit(1);  // no socket: the input thread still waits for one
+    }
+    if (now.password != last.password) emit({{"event", "password"}, {"password", now.password}});
+    if (now.chat.size() < chat_seen) chat_seen = 0;
+    for (; chat_seen < now.chat.size(); ++chat_seen) {
+      if (!now.chat[chat_seen].from_me) emit({{"event", "chat"}, {"text", now.chat[chat_seen].text}});
+    }
+    if (now.frame_seq != last.frame_seq && now.frame) {
+      emit({{"event", "frame"}, {"seq", now.frame_seq}, {"width", now.frame->width}, {"height", now.frame->height}});
+    }
+    last = std::move(now);
+    if (input_closed) break;
+  }
+  input.join();
+  // Give the session thread a moment to send its bye before the process ends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Session states of several test PCs on one in-memory network and one manual clock.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/memory_network.h"
+#include "net/net_state.h"
+
+namespace tavro::net::test {
+
+struct TestPeer {
+  TestPeer(MemoryNetwork& network, ManualClock& clock, const SocketAddress& address, std::string password,
+           std::optional<relay::RelayLink> link = std::nullopt);
+
+  void command(NetCommand command) const { commands->send(std::move(command)); }
+  void connect_to(const TestPeer& partner, std::string password) const;
+  SessionState shared_state() const { return shared->snapshot(); }
+  SessionStatus status() const { return shared_state().status; }
+  std::string password() const { return shared_state().password; }
+  bool logged(const std::string& line) const;
+  std::vector<std::string> received_chat() const;
+  const Session* session() const;
+  // Closes the command channel, as the window does when it closes.
+  void close() { commands.reset(); }
+
+  SocketAddress address;
+  std::uint32_t id = 0;
+  SessionShared shared;
+  std::optional<NetCommandSender> commands;
+  std::vector<std::string> log;
+  std::vector<InputEvent> injected;
+  std::vector<StopFlag> screen_senders;
+  std::deque<std::function<void()>> relay_lookups;  // run when the test says
+  std::function<std::optional<SocketAddress>(const std::string&)> resolver = [](const std::string&) {
+    return std::optional<SocketAddress>();
+  };
+  std::vector<std::string> resolved;  // what was asked of the resolver
+  int repaints = 0;
+  std::unique_ptr<NetState> state;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(65536);
+  bool running = true;
+};
+
+inline SessionStatus failed(std::string text) { return {SessionStatus::Failed{std::move(text)}}; }
+inline SessionStatus idle(std::optional<std::string> reason) { return {SessionStatus::Idle{std::move(reason)}}; }
+
+// One turn of every peer, then the clock moves on by the step.
+void step(std::vector<TestPeer*> peers, ManualClock& clock,
+          std::chrono::steady_clock::duration by = std::chrono::milliseconds(15));
+// Turns until the condition holds or the limit passes; true when it held.
+bool run_until(std::vector<TestPeer*> peers, ManualClock& clock, const std::function<bool()>& done,
+               std::chrono::steady_clock::duration limit = std::chrono::seconds(30));
+void run_for(std::vector<TestPeer*> peers, ManualClock& clock, std::chrono::steady_clock::duration span);
+
+}  // namespace tavro::net::test
