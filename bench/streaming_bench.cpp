@@ -84,13 +84,14 @@ void BM_ReassembleDecodeRgba(benchmark::State& state) {
   const crypto::Bytes& jpeg = pictures().jpeg;
   auto slices = net::plan_screen_chunks(jpeg.size());
   std::uint32_t frame = 0;
-  net::ScreenReassembly reassembly;
+  net::PendingFrames pending;
+  std::uint32_t last_frame = 0;
   for (auto _ : state) {
     ++frame;
     std::optional<crypto::Bytes> whole;
     for (std::size_t i = 0; i < slices.size(); ++i) {
       whole = net::reassemble_screen_chunk(
-          reassembly, net::ScreenChunk{frame, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(slices.size()),
+          pending, last_frame, net::ScreenChunk{frame, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(slices.size()),
                                        crypto::ByteView(jpeg).subspan(slices[i].offset, slices[i].length)});
     }
     auto decoded = net::decode_jpeg_rgba(*whole);

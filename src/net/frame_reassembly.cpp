@@ -27,17 +27,18 @@ void drop_stale_partial_frames(PendingFrames& pending, std::uint32_t up_to) {
   pending.erase(pending.begin(), pending.upper_bound(up_to));
 }
 
-std::optional<crypto::Bytes> reassemble_screen_chunk(ScreenReassembly& reassembly, const ScreenChunk& chunk) {
+std::optional<crypto::Bytes> reassemble_screen_chunk(PendingFrames& pending_frames, std::uint32_t& last_frame,
+                                                     const ScreenChunk& chunk) {
   std::uint64_t count = chunk.chunk_count;
-  if (count == 0 || count > kMaxFrameChunks || chunk.chunk_index >= count || chunk.frame < reassembly.last_frame) {
+  if (count == 0 || count > kMaxFrameChunks || chunk.chunk_index >= count || chunk.frame < last_frame) {
     return std::nullopt;
   }
-  PartialFrame& entry = pending_frame_entry(reassembly.pending_frames, chunk.frame, count);
+  PartialFrame& entry = pending_frame_entry(pending_frames, chunk.frame, count);
   // The count is compared first, so the index lies inside the entry's slots.
   if (entry.count != count || entry.slots[chunk.chunk_index] ||
       entry.stored_bytes + chunk.data.size() > kMaxFrameBytes) {
     // A refused first chunk leaves no empty entry behind.
-    if (entry.received == 0) reassembly.pending_frames.erase(chunk.frame);
+    if (entry.received == 0) pending_frames.erase(chunk.frame);
     return std::nullopt;
   }
   entry.slots[chunk.chunk_index].emplace(chunk.data.begin(), chunk.data.end());
@@ -47,12 +48,12 @@ std::optional<crypto::Bytes> reassemble_screen_chunk(ScreenReassembly& reassembl
   std::optional<crypto::Bytes> jpeg;
   if (entry.received == entry.count) {
     jpeg = joined(entry);
-    reassembly.pending_frames.erase(chunk.frame);
-    reassembly.last_frame = chunk.frame;
-    drop_stale_partial_frames(reassembly.pending_frames, chunk.frame);
+    pending_frames.erase(chunk.frame);
+    last_frame = chunk.frame;
+    drop_stale_partial_frames(pending_frames, chunk.frame);
   }
-  if (reassembly.pending_frames.size() > kMaxPendingFrames) {
-    reassembly.pending_frames.erase(reassembly.pending_frames.begin());
+  if (pending_frames.size() > kMaxPendingFrames) {
+    pending_frames.erase(pending_frames.begin());
   }
   return jpeg;
 }

@@ -20,12 +20,6 @@ struct PartialFrame {
 
 using PendingFrames = std::map<std::uint32_t, PartialFrame>;
 
-// The session's reassembly state; it lives and dies with the session.
-struct ScreenReassembly {
-  PendingFrames pending_frames;
-  std::uint32_t last_frame = 0;  // last completely reassembled frame
-};
-
 // The entry of a frame number, made with count empty slots when absent.
 PartialFrame& pending_frame_entry(PendingFrames& pending, std::uint32_t frame, std::uint64_t count);
 
@@ -35,6 +29,8 @@ void drop_stale_partial_frames(PendingFrames& pending, std::uint32_t up_to);
 // Stores one chunk and returns the whole JPEG once it completed its frame. Chunks that break
 // the rules (count 0 or above 4096, index outside the count, a frame older than the last
 // completed one, a count differing from the frame's, a duplicate, a frame over 8 MiB) are dropped.
-std::optional<crypto::Bytes> reassemble_screen_chunk(ScreenReassembly& reassembly, const ScreenChunk& chunk);
+// last_frame is the number of the last completely reassembled frame (0 before the first).
+std::optional<crypto::Bytes> reassemble_screen_chunk(PendingFrames& pending_frames, std::uint32_t& last_frame,
+                                                     const ScreenChunk& chunk);
 
 }  // namespace tavro::net

@@ -1,15 +1,14 @@
 #include "net/screen_sender.h"
 
-#include <chrono>
-#include <thread>
-
 #include "base/thread.h"
+#include "net/screen_sender_loop.h"
 
 namespace tavro::net {
 
-// Pictures arrive with screen streaming; until then the thread only waits for its stop flag.
-void screen_sender_thread(StopFlag stop, std::shared_ptr<SessionSender>) {
-  while (!stop->load()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+void screen_sender_thread(StopFlag stop, std::shared_ptr<SessionSender> sender) {
+  run_screen_sender(*stop, desktop_screen_sender_io([sender](crypto::ByteView message) {
+    send_transport(*sender, message);
+  }));
 }
 
 void start_screen_sender(StopFlag stop, std::shared_ptr<SessionSender> sender) {

@@ -10,6 +10,7 @@
 
 #include "crypto/noise_transport.h"
 #include "net/address.h"
+#include "net/frame_reassembly.h"
 #include "net/replay_window.h"
 #include "net/send_path.h"
 #include "net/session_shared.h"
@@ -69,6 +70,8 @@ struct Session {
   Instant last_sent;
   ReplayWindow replay;
   std::shared_ptr<SessionSender> sender;
+  PendingFrames pending_frames;  // screen frames under reassembly (outgoing sessions)
+  std::uint32_t last_frame = 0;  // last completely reassembled frame
   std::uint32_t chat_seq = 0;
   std::deque<UnackedChat> unacked_chats;
   std::set<std::uint32_t> seen_chat_ids;

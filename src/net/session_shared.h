@@ -14,6 +14,7 @@
 #include "base/shared.h"
 #include "net/address.h"
 #include "net/input_event.h"
+#include "net/remote_frame.h"
 
 namespace tavro::net {
 
@@ -57,12 +58,6 @@ struct ChatLine {
   std::string text;
   bool from_me = false;
   friend bool operator==(const ChatLine&, const ChatLine&) = default;
-};
-
-struct RemoteFrame {
-  std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, rows top-down without padding
-  std::size_t width = 0;
-  std::size_t height = 0;
 };
 
 struct SessionState {

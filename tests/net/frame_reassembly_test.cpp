@@ -15,15 +15,16 @@ class Reassembly : public ::testing::Test {
   std::optional<crypto::Bytes> feed(std::uint32_t frame, std::uint16_t index, std::uint16_t count,
                                     std::size_t bytes = 3) {
     crypto::Bytes data(bytes, static_cast<std::uint8_t>(index));
-    return reassemble_screen_chunk(state_, ScreenChunk{frame, index, count, data});
+    return reassemble_screen_chunk(pending_, last_frame_, ScreenChunk{frame, index, count, data});
   }
   std::vector<std::uint32_t> pending() const {
     std::vector<std::uint32_t> frames;
-    for (const auto& [frame, entry] : state_.pending_frames) frames.push_back(frame);
+    for (const auto& [frame, entry] : pending_) frames.push_back(frame);
     return frames;
   }
 
-  ScreenReassembly state_;
+  PendingFrames pending_;
+  std::uint32_t last_frame_ = 0;
 };
 
 TEST_F(Reassembly, JoinsChunksInIndexOrder) {
@@ -32,7 +33,7 @@ TEST_F(Reassembly, JoinsChunksInIndexOrder) {
   auto jpeg = feed(1, 1, 3, 1);
   ASSERT_TRUE(jpeg);
   EXPECT_EQ(*jpeg, (crypto::Bytes{0, 0, 1, 2}));
-  EXPECT_EQ(state_.last_frame, 1u);
+  EXPECT_EQ(last_frame_, 1u);
   EXPECT_TRUE(pending().empty());
 }
 
@@ -45,7 +46,7 @@ TEST_F(Reassembly, IgnoredChunks) {
   EXPECT_FALSE(feed(2, 0, 2));
   EXPECT_FALSE(feed(2, 1, 3));  // count differs from the first chunk's
   EXPECT_FALSE(feed(2, 0, 2));  // duplicate
-  EXPECT_EQ(state_.pending_frames.at(2).received, 1u);
+  EXPECT_EQ(pending_.at(2).received, 1u);
   EXPECT_TRUE(feed(2, 1, 2));
 }
 
@@ -91,9 +92,9 @@ TEST_F(Reassembly, FrameBytesBound) {
   const std::size_t chunk = 60000;
   const std::uint16_t fitting = kMaxFrameBytes / chunk;
   for (std::uint16_t i = 0; i < fitting; ++i) EXPECT_FALSE(feed(1, i, fitting + 1, chunk));
-  EXPECT_EQ(state_.pending_frames.at(1).stored_bytes, fitting * chunk);
+  EXPECT_EQ(pending_.at(1).stored_bytes, fitting * chunk);
   EXPECT_FALSE(feed(1, fitting, fitting + 1, chunk));
-  EXPECT_EQ(state_.pending_frames.at(1).received, fitting);
+  EXPECT_EQ(pending_.at(1).received, fitting);
   // A last chunk that still fits completes the frame.
   auto jpeg = feed(1, fitting, fitting + 1, kMaxFrameBytes - fitting * chunk);
   ASSERT_TRUE(jpeg);

@@ -87,10 +87,11 @@ TEST(ScreenSender, StillScreenIsResentOnceASecondHasPassed) {
 TEST(ScreenSender, EveryChangedPictureIsAFrameThatReassembles) {
   SenderRun run(5, [](int cycle) { return flat_picture(static_cast<std::uint8_t>(cycle * 40)); });
   EXPECT_EQ(run.frames_sent(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
-  ScreenReassembly reassembly;
+  PendingFrames pending;
+  std::uint32_t last_frame = 0;
   int decoded = 0;
   for (const SentChunk& chunk : run.sent) {
-    auto jpeg = reassemble_screen_chunk(reassembly, ScreenChunk{chunk.frame, chunk.index, chunk.count, chunk.data});
+    auto jpeg = reassemble_screen_chunk(pending, last_frame, ScreenChunk{chunk.frame, chunk.index, chunk.count, chunk.data});
     if (!jpeg) continue;
     auto frame = decode_jpeg_rgba(*jpeg);
     ASSERT_TRUE(frame);

@@ -26,13 +26,14 @@ TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
   auto expected = platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900);
 
   std::atomic<bool> stop{false};
-  ScreenReassembly reassembly;
+  PendingFrames pending;
+  std::uint32_t last_frame = 0;
   std::optional<RemoteFrame> latest;
   std::uint32_t latest_number = 0;
   ScreenSenderIo io = desktop_screen_sender_io([&](crypto::ByteView message) {
     auto chunk = parse_screen_chunk(message);
     ASSERT_TRUE(chunk);
-    if (auto jpeg = reassemble_screen_chunk(reassembly, *chunk)) {
+    if (auto jpeg = reassemble_screen_chunk(pending, last_frame, *chunk)) {
       latest = decode_jpeg_rgba(*jpeg);
       latest_number = chunk->frame;
       // A changed screen makes the next frame at once.
