@@ -1,9 +1,12 @@
 // A headless partner for end-to-end tests: runs the real session thread and reports what the
 // UI would see as one JSON object a line on standard output.
 //   tavro-peer serve --password PW [--home DIR]
-//   tavro-peer connect ID PW [--home DIR]
+//   tavro-peer connect ID PW [--home DIR] [--save-frames DIR]
 // Commands on standard input, one a line: chat TEXT, move X Y, button N 1|0, wheel D,
-// key VK 1|0, bye. End of input closes the session thread as a closing window does.
+// key VK 1|0, allow-input 1|0, bye. End of input closes the session thread as a closing
+// window does. A partner streams the screen of the display in DISPLAY and injects input there;
+// --save-frames keeps the latest picture received as DIR/latest.png.
+#include <cstdio>
 #include <cstdlib>
 #include <atomic>
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "identity/id.h"
 #include "identity/identity.h"
 #include "net/tunnel_thread.h"
+#include "ui/picture_file.h"
 
 namespace {
 
@@ -41,7 +45,7 @@ void emit(json event) {
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "tavro-peer: " << problem << "\n"
             << "usage: tavro-peer serve --password PW [--home DIR]\n"
-            << "       tavro-peer connect ID PW [--home DIR]\n";
+            << "       tavro-peer connect ID PW [--home DIR] [--save-frames DIR]\n";
   std::exit(2);
 }
 
@@ -50,6 +54,7 @@ struct Options {
   std::string password;
   std::optional<identity::Id> partner_id;
   std::optional<std::string> home;
+  std::optional<std::string> save_frames;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -57,10 +62,12 @@ Options parse_options(int argc, char** argv) {
   Options options;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--home" || args[i] == "--password") {
+    if (args[i] == "--home" || args[i] == "--password" || args[i] == "--save-frames") {
       if (i + 1 >= args.size()) usage(args[i] + " needs a value");
       if (args[i] == "--home") {
         options.home = args[i + 1];
+      } else if (args[i] == "--save-frames") {
+        options.save_frames = args[i + 1];
       } else {
         options.password = args[i + 1];
       }
@@ -136,6 +143,19 @@ json status_event(const net::SessionStatus& status) {
   return event;
 }
 
+// Written beside and renamed, so a reader never sees half a picture.
+void save_frame(const std::string& folder, const net::RemoteFrame& frame) {
+  ui::RgbaImage image{.width = static_cast<std::uint32_t>(frame.width),
+                      .height = static_cast<std::uint32_t>(frame.height),
+                      .pixels = frame.rgba};
+  std::string partial = folder + "/.latest-partial.png";
+  if (auto written = ui::write_picture(partial, image); !written) {
+    std::cerr << "tavro-peer: " << written.error() << "\n";
+    return;
+  }
+  std::rename(partial.c_str(), (folder + "/latest.png").c_str());
+}
+
 struct Wake {
   std::mutex mutex;
   std::condition_variable changed;
@@ -173,6 +193,12 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.empty()) continue;
+      if (line == "allow-input 0" || line == "allow-input 1") {
+        bool allow = line.back() == '1';
+        shared->with([&](net::SessionState& state) { state.allow_input = allow; });
+        emit({{"event", "allow_input"}, {"allow", allow}});
+        continue;
+      }
       if (auto command = parse_command(line)) {
         sender->send(std::move(*command));
       } else {
@@ -212,6 +238,7 @@ int main(int argc, char** argv) {
     }
     if (now.frame_seq != last.frame_seq && now.frame) {
       emit({{"event", "frame"}, {"seq", now.frame_seq}, {"width", now.frame->width}, {"height", now.frame->height}});
+      if (options.save_frames) save_frame(*options.save_frames, *now.frame);
     }
     last = std::move(now);
     if (input_closed) break;

@@ -1,0 +1,92 @@
+// The X client of the end-to-end streaming test, on the display in DISPLAY:
+//   x11-probe show SEED            shows the desktop test picture SEED on the root window,
+//                                  prints "shown" and stays until killed (the picture with it)
+//   x11-probe psnr PNG SEED        PSNR (dB) of a 1600x900 PNG against picture SEED as streamed
+//   x11-probe watch                prints the input events that reach the screen, a line each:
+//                                  ready, motion X Y, press B, release B, key-press NAME, key-release NAME
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/downscale.h"
+#include "support/desktop_picture.h"
+#include "support/x11_root_picture.h"
+
+namespace {
+
+using namespace tavro;
+
+int show(Display* display, unsigned seed) {
+  auto picture = test::desktop_picture_bgrx(1920, 1080, seed);
+  if (!test::show_on_root(display, picture, 1920, 1080)) return 1;
+  std::printf("shown\n");
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
+int psnr(const char* path, unsigned seed) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path, &width, &height, &channels, 3);
+  if (pixels == nullptr || width != 1600 || height != 900) {
+    std::fprintf(stderr, "x11-probe: %s is not a 1600x900 picture\n", path);
+    return 1;
+  }
+  std::vector<std::uint8_t> got(pixels, pixels + 1600 * 900 * 3);
+  stbi_image_free(pixels);
+  auto source = test::desktop_picture_bgrx(1920, 1080, seed);
+  auto expected = platform::downscale_bgra_to_rgb(source, 1920, 1080, 1600, 900);
+  std::printf("%.2f\n", test::psnr(got, expected->rgb));
+  return 0;
+}
+
+// An input-only window over the whole screen: it takes the events without hiding the picture.
+int watch(Display* display) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                          StructureNotifyMask;
+  Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, DisplayWidth(display, 0),
+                                DisplayHeight(display, 0), 0, 0, InputOnly, CopyFromParent,
+                                CWOverrideRedirect | CWEventMask, &attributes);
+  XMapRaised(display, window);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify) {
+      XSetInputFocus(display, window, RevertToParent, CurrentTime);
+      XSync(display, False);
+      std::printf("ready\n");
+    } else if (event.type == MotionNotify) {
+      std::printf("motion %d %d\n", event.xmotion.x_root, event.xmotion.y_root);
+    } else if (event.type == ButtonPress || event.type == ButtonRelease) {
+      std::printf("%s %u\n", event.type == ButtonPress ? "press" : "release", event.xbutton.button);
+    } else if (event.type == KeyPress || event.type == KeyRelease) {
+      const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+      std::printf("%s %s%s\n", event.type == KeyPress ? "key-press" : "key-release", name ? name : "?",
+                  (event.xkey.state & ShiftMask) != 0 ? " shift" : "");
+    }
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "psnr") return psnr(args[1].c_str(), std::stoul(args[2]));
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x11-probe: no display\n");
+    return 1;
+  }
+  if (args.size() == 2 && args[0] == "show") return show(display, std::stoul(args[1]));
+  if (args.size() == 1 && args[0] == "watch") return watch(display);
+  std::fprintf(stderr, "usage: x11-probe show SEED | psnr PNG SEED | watch\n");
+  return 2;
+}
