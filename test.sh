@@ -35,6 +35,13 @@ if ! XVFB_SCREEN=1920x1080x24 bash tests/support/run_under_xvfb.sh ./build/bench
   cat build/streaming_bench.log >&2
   exit 1
 fi
+# Two session threads on loopback: only inside a private network namespace.
+if ! unshare -n sh -c 'ip link set lo up && XVFB_SCREEN=1920x1080x24 bash tests/support/run_under_xvfb.sh \
+    ./build/bench/session_stream_bench' >build/session_stream_bench.log 2>&1 ||
+    grep -q ERROR build/session_stream_bench.log; then
+  cat build/session_stream_bench.log >&2
+  exit 1
+fi
 
 # Last, so the run closes on the test summary: the unit tests again under the sanitizers.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON >/dev/null
