@@ -35,8 +35,9 @@ if ! XVFB_SCREEN=1920x1080x24 bash tests/support/run_under_xvfb.sh ./build/bench
   cat build/streaming_bench.log >&2
   exit 1
 fi
-# Two session threads on loopback: only inside a private network namespace.
-if ! unshare -n sh -c 'ip link set lo up && XVFB_SCREEN=1920x1080x24 bash tests/support/run_under_xvfb.sh \
+# Two session threads on loopback: only inside a private network namespace, whose display
+# listens only on the namespace's own abstract socket (a path socket would clash with others).
+if ! unshare -n sh -c 'ip link set lo up && XVFB_SCREEN=1920x1080x24 XVFB_ARGS="-nolisten unix" bash tests/support/run_under_xvfb.sh \
     ./build/bench/session_stream_bench' >build/session_stream_bench.log 2>&1 ||
     grep -q ERROR build/session_stream_bench.log; then
   cat build/session_stream_bench.log >&2

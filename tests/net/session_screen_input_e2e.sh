@@ -5,7 +5,9 @@ source "$(dirname "$0")/peer_e2e_lib.sh"
 probe="$(dirname "$1")/x11-probe"
 [ -x "$probe" ] || fail "no x11-probe beside $1"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Only the abstract socket, which is private to this namespace: a path socket in the shared
+# /tmp/.X11-unix would take the place of an outside server with the same number.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten unix 3>"$work/display" 2>/dev/null &
 xvfb=$!
 # The X clients end by themselves once the server goes, so the server goes last.
 trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
