@@ -9,4 +9,6 @@ wait_for "$work/serve.out" '"status":"Controlled"' 5
 kill -STOP "$serve_pid"
 stopped=$SECONDS
 wait_for "$work/one.out" '"status":"Idle","text":"Connection lost"' 20
-[ $((SECONDS - stopped)) -ge 12 ] || fail "lost before 12 s of silence"
+# The partner's last keepalive may have come up to 1 s before the stop, and SECONDS counts
+# whole seconds: 12 s of silence show as at least 10 here.
+[ $((SECONDS - stopped)) -ge 10 ] || fail "lost before 12 s of silence"
