@@ -13,7 +13,8 @@ peer="$(dirname "$1")/tavro-peer"
 [ -x "$peer" ] || fail "no tavro-peer beside $1"
 export TMPDIR="$work"
 pids=()
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"' EXIT
+# Peers that have ended already must not stop the clean-up of the others.
+trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # start_peer NAME ARGS...: runs tavro-peer with stdin from the FIFO $work/NAME.in (kept open on
 # file descriptor of the caller's choice through $NAME_fd) and output in $work/NAME.out.

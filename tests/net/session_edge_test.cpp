@@ -11,20 +11,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::failed;
+using test::kAddressA;
+using test::kAddressB;
 using test::idle;
 
-const SocketAddress kAddressA = SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820);
-const SocketAddress kAddressB = SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51820);
 
 bool is_kind(const test::SentDatagram& datagram, DatagramKind kind) { return datagram_kind(datagram.bytes) == kind; }
 
-struct Edge : ::testing::Test {
-  test::ManualClock clock;
-  test::MemoryNetwork network{clock};
-  test::TestPeer a{network, clock, kAddressA, "aaaaaa"};
-  test::TestPeer b{network, clock, kAddressB, "bbbbbb"};
-  std::vector<test::TestPeer*> both{&a, &b};
-};
+struct Edge : test::TwoPeers {};
 
 TEST_F(Edge, HandshakeResponseWithAForeignIndexLeavesTheWaitAlone) {
   network.drop_if = [](const auto& d) { return is_kind(d, DatagramKind::HandshakeResponse); };

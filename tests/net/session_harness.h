@@ -1,5 +1,7 @@
 #pragma once
 // Session states of several test PCs on one in-memory network and one manual clock.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -56,5 +58,17 @@ void step(std::vector<TestPeer*> peers, ManualClock& clock,
 bool run_until(std::vector<TestPeer*> peers, ManualClock& clock, const std::function<bool()>& done,
                std::chrono::steady_clock::duration limit = std::chrono::seconds(30));
 void run_for(std::vector<TestPeer*> peers, ManualClock& clock, std::chrono::steady_clock::duration span);
+
+// Two PCs on one in-memory network and one manual clock: a supports, b is asked for.
+inline const SocketAddress kAddressA = SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820);
+inline const SocketAddress kAddressB = SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51820);
+
+struct TwoPeers : ::testing::Test {
+  ManualClock clock;
+  MemoryNetwork network{clock};
+  TestPeer a{network, clock, kAddressA, "aaaaaa"};
+  TestPeer b{network, clock, kAddressB, "bbbbbb"};
+  std::vector<TestPeer*> both{&a, &b};
+};
 
 }  // namespace tavro::net::test

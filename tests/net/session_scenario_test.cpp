@@ -18,10 +18,10 @@ using test::ManualClock;
 using test::MemoryNetwork;
 using test::TestPeer;
 using test::failed;
+using test::kAddressA;
+using test::kAddressB;
 using test::idle;
 
-const SocketAddress kAddressA = SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820);
-const SocketAddress kAddressB = SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51820);
 const SocketAddress kAddressC = SocketAddress::v4(ipv4_of(10, 1, 0, 3), 51820);
 
 
@@ -30,13 +30,7 @@ bool is_transport_of_size(const test::SentDatagram& datagram, std::size_t inner_
          datagram.bytes.size() == inner_bytes + kTransportPacketMinBytes;
 }
 
-struct TwoPcs : ::testing::Test {
-  ManualClock clock;
-  MemoryNetwork network{clock};
-  TestPeer a{network, clock, kAddressA, "aaaaaa"};  // the supporter
-  TestPeer b{network, clock, kAddressB, "bbbbbb"};  // the PC that is asked for
-  std::vector<TestPeer*> both{&a, &b};
-
+struct TwoPcs : test::TwoPeers {
   void connect() {
     a.connect_to(b, b.password());
     ASSERT_TRUE(test::run_until(both, clock, [&] {

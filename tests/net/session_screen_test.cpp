@@ -11,16 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const SocketAddress kSupporter = SocketAddress::v4(ipv4_of(10, 2, 0, 1), 51820);
-const SocketAddress kPartner = SocketAddress::v4(ipv4_of(10, 2, 0, 2), 51820);
 
-struct ScreenSession : ::testing::Test {
-  test::ManualClock clock;
-  test::MemoryNetwork network{clock};
-  test::TestPeer a{network, clock, kSupporter, "aaaaaa"};
-  test::TestPeer b{network, clock, kPartner, "bbbbbb"};
-  std::vector<test::TestPeer*> both{&a, &b};
-
+struct ScreenSession : test::TwoPeers {
   void SetUp() override {
     a.connect_to(b, b.password());
     ASSERT_TRUE(test::run_until(both, clock, [&] {
