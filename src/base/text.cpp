@@ -1,24 +1,70 @@
 #include "base/text.h"
 
+#include <cstdint>
+
 namespace tavro {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+struct SequenceRule {
+  std::size_t length;         // 0: the byte never starts a sequence
+  std::uint8_t second_low;    // the second byte's range narrows out overlong forms,
+  std::uint8_t second_high;   // surrogates and values past U+10FFFF
+};
+
+SequenceRule rule_for(std::uint8_t lead) {
+  if (lead < 0x80) return {1, 0, 0};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// The bytes of the sequence at text[i]: whole (its length) or the maximal ill-formed part.
+struct Sequence {
+  std::size_t bytes;
+  bool valid;
+};
+
+Sequence sequence_at(std::string_view text, std::size_t i) {
+  SequenceRule rule = rule_for(static_cast<std::uint8_t>(text[i]));
+  if (rule.length == 0) return {1, false};
+  std::size_t taken = 1;
+  while (taken < rule.length && i + taken < text.size()) {
+    auto next = static_cast<std::uint8_t>(text[i + taken]);
+    std::uint8_t low = taken == 1 ? rule.second_low : 0x80;
+    std::uint8_t high = taken == 1 ? rule.second_high : 0xBF;
+    if (next < low || next > high) break;
+    ++taken;
+  }
+  return {taken, taken == rule.length};
+}
+
+}  // namespace
 
 bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    char32_t value = length == 1 ? byte : length == 2 ? (byte & 0x1F) : length == 3 ? (byte & 0x0F) : (byte & 0x07);
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      value = (value << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    i += length;
+  for (std::size_t i = 0; i < text.size();) {
+    Sequence sequence = sequence_at(text, i);
+    if (!sequence.valid) return false;
+    i += sequence.bytes;
   }
   return true;
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    Sequence sequence = sequence_at(text, i);
+    out += sequence.valid ? text.substr(i, sequence.bytes) : kReplacement;
+    i += sequence.bytes;
+  }
+  return out;
 }
 
 std::vector<std::string> split_at(std::string_view text, char separator) {

@@ -8,6 +8,9 @@ namespace tavro {
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 
+// The text with one U+FFFD for each maximal ill-formed part, as the Unicode standard recommends.
+std::string replace_invalid_utf8(std::string_view text);
+
 // The pieces between every separator, empty pieces included; no trimming.
 std::vector<std::string> split_at(std::string_view text, char separator);
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/ready_file.h"
 #include "main/exit_reason.h"
 #include "main/mode.h"
 
 namespace tavro {
 
 inline constexpr std::uintmax_t kLogRotateAboveBytes = 524'288;
-inline constexpr const char* kReadyFileVariable = "FERNLOOK_READY_FILE";
 
 // What the supervisor asks of the system; the real one is make_system_supervisor_host().
 class SupervisorHost {

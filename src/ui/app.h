@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "base/ready_file.h"
 #include "ui/screenshot_mode.h"
 #include "ui/window_shell.h"
 
 namespace tavro::ui {
 
-inline constexpr const char* kReadyFileVariable = "FERNLOOK_READY_FILE";
 inline constexpr std::uint64_t kWindowShowingFrame = 5;
 
 class App final : public Application {

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
                                                  {.protocol_name = net::kPartnerProtocolName,
                                                   .local_static = fuzz::responder_static(),
                                                   .psk = fuzz::session_psk(),
-                                                  .ephemeral = fuzz::key_of(0x77)});
+                                                  .ephemeral = fuzz::key_filled_with(0x77)});
   if (!responder || !net::read_handshake_message(*responder, *message1)) return 1;
   auto message2 = net::write_handshake_message(*responder, crypto::ByteView());
   save("handshake_response", net::build_handshake_response(0x05060708, 0x01020304, *message2));

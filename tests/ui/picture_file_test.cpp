@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace tavro::ui {
 namespace {
 
@@ -23,17 +25,14 @@ TEST(PictureFormatForPath, TheExtensionNamesTheFormatInAnyCase) {
 class WritePicture : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("tavro-picture-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
     image.width = 7;
     image.height = 5;
     for (std::uint32_t i = 0; i < image.width * image.height; ++i) {
       image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(i * 7), 100, 200, 255});
     }
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::filesystem::path folder;
+  testing::TempDir scratch;
+  std::filesystem::path folder = scratch.path();
   RgbaImage image;
 };
 

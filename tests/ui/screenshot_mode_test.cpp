@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ui/no_drawing_layer.h"
+#include "support/temp_dir.h"
 
 namespace tavro::ui {
 namespace {
@@ -14,13 +15,8 @@ RgbaImage small_picture() { return {2, 2, std::vector<std::uint8_t>(16, 200)}; }
 
 class ScreenshotSteps : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("tavro-shot-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::filesystem::path folder;
+  testing::TempDir scratch;
+  std::filesystem::path folder = scratch.path();
   NoDrawingLayer layer{8192};
   // An event type nothing listens for.
   GuiContext context{layer, std::make_shared<WakeUp>(0)};

@@ -6,18 +6,15 @@
 
 #include "crypto/bytes.h"
 #include "os/files.h"
+#include "support/temp_dir.h"
 
 namespace tavro::os {
 namespace {
 
 class NewFileInSharedFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("tavro-ready-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
+  testing::TempDir scratch;
+  std::filesystem::path folder = scratch.path();
 };
 
 TEST_F(NewFileInSharedFolder, WritesANew0600File) {
