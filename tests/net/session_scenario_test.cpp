@@ -374,6 +374,16 @@ TEST_F(TypedAddress, WithAPortItIsResolvedAsTyped) {
   EXPECT_EQ(a.resolved, std::vector<std::string>{"10.1.0.2:51821"});
 }
 
+TEST_F(TypedAddress, APortNotInDigitsOrOutOfRangeIsNotUnderstood) {
+  a.resolver = [](const std::string&) { return SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51821); };
+  for (std::string typed : {"127.0.0.1:70000", "host:", "host:http", "host:+5", "host:0"}) {
+    connect(" " + typed);
+    EXPECT_EQ(a.status(), failed("Can't understand the address \"" + typed + "\""));
+  }
+  EXPECT_TRUE(a.resolved.empty());  // nothing was looked up, service names neither
+  EXPECT_TRUE(network.sent.empty());
+}
+
 TEST_F(TypedAddress, NoIpv4ResultFailsWithTheTrimmedText) {
   connect(" fe80::1 ");
   EXPECT_EQ(a.status(), failed("Can't understand the address \"fe80::1\""));
