@@ -1,0 +1,54 @@
+#pragma once
+// One JSON object a line on standard output, with the milliseconds since the start.
+#include <chrono>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/bytes.h"
+
+namespace tavro::wg::peer {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+inline const Clock::time_point started = Clock::now();
+
+inline void emit(json event) {
+  static std::mutex mutex;
+  event["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  std::lock_guard lock(mutex);
+  std::cout << event.dump() << std::endl;
+}
+
+// Printable ASCII as text, anything else as hex, so a test can match either.
+inline json describe_payload(crypto::ByteView payload) {
+  bool printable = true;
+  for (std::uint8_t b : payload) printable = printable && b >= 0x20 && b < 0x7F;
+  if (printable) return json{{"text", std::string(payload.begin(), payload.end())}};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t b : payload) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return json{{"hex", hex}};
+}
+
+[[noreturn]] inline void usage(const std::string& problem) {
+  std::cerr << "tavro-wg-peer: " << problem << "\n"
+            << "usage: tavro-wg-peer tunnel CONFIG [--candidate HOST:PORT]...\n"
+            << "       tavro-wg-peer rewrite CONFIG\n"
+            << "       tavro-wg-peer udp-listen PORT\n"
+            << "       tavro-wg-peer udp-send [--from PORT] HOST:PORT TEXT\n"
+            << "       tavro-wg-peer udp-pace HOST:PORT RATE COUNT BYTES\n"
+            << "       tavro-wg-peer udp-echo PORT\n"
+            << "       tavro-wg-peer udp-rtt HOST:PORT COUNT\n"
+            << "       tavro-wg-peer fault-relay PORT HUB_HOST:PORT PC_PUBLIC_KEY [--drop-every N] [--replay]\n"
+            << "                                 [--reorder] [--forge]\n";
+  std::exit(2);
+}
+
+}  // namespace tavro::wg::peer
