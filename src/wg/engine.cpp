@@ -81,17 +81,20 @@ void stop_engine(WireGuardEngine& engine) { engine.stop.store(true); }
 
 void wireguard_thread_entry(std::shared_ptr<WireGuardEngine> engine) { run_engine(*engine); }
 
+ReceiveBuffers::ReceiveBuffers() : datagram(kReceiveBufferBytes), plaintext(kReceiveBufferBytes) {}
+
 void run_engine(WireGuardEngine& engine) {
-  std::vector<std::uint8_t> buffer(kReceiveBufferBytes);
+  ReceiveBuffers buffers;
   if (engine.stop.load()) return;
   do {
-    run_engine_turn(engine, buffer);
+    run_engine_turn(engine, buffers);
   } while (!engine.stop.load());
 }
 
-void run_engine_turn(WireGuardEngine& engine, std::span<std::uint8_t> buffer) {
-  if (auto received = engine.socket->receive(buffer)) {
-    auto plaintext = receive_datagram(engine, buffer.first(received->size), received->source);
+void run_engine_turn(WireGuardEngine& engine, ReceiveBuffers& buffers) {
+  if (auto received = engine.socket->receive(buffers.datagram)) {
+    auto plaintext = receive_datagram(engine, crypto::ByteView(buffers.datagram).first(received->size),
+                                      received->source, buffers.plaintext);
     if (plaintext) handle_tunnel_ipv4(engine, *plaintext);
   }
   engine.state.with([&](EngineState& state) { run_timers(engine, state, engine.clock.now()); });

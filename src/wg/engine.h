@@ -108,11 +108,19 @@ std::shared_ptr<WireGuardEngine> make_engine(WireGuardConfig config, std::vector
 // Sets the stop flag; the thread ends within one read time-out.
 void stop_engine(WireGuardEngine& engine);
 
+// The receive buffer and the room its transport packets are opened into, allocated once.
+struct ReceiveBuffers {
+  std::vector<std::uint8_t> datagram;
+  std::vector<std::uint8_t> plaintext;
+
+  ReceiveBuffers();
+};
+
 // The thread's body: turns until the stop flag is set.
 void wireguard_thread_entry(std::shared_ptr<WireGuardEngine> engine);
 void run_engine(WireGuardEngine& engine);
 // One turn: at most one received datagram, then the timers.
-void run_engine_turn(WireGuardEngine& engine, std::span<std::uint8_t> buffer);
+void run_engine_turn(WireGuardEngine& engine, ReceiveBuffers& buffers);
 
 // Whether the session code sends to this address through the tunnel.
 bool routes_via_tunnel(const WireGuardEngine& engine, std::uint32_t address);

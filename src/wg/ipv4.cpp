@@ -1,6 +1,8 @@
 #include "wg/ipv4.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace tavro::wg {
 namespace {
@@ -37,22 +39,44 @@ void put_be32(std::uint8_t* out, std::uint32_t value) {
   put_be16(out + 2, static_cast<std::uint16_t>(value));
 }
 
-// The one's complement sum before folding; wide enough for any packet we handle.
-std::uint64_t word_sum(crypto::ByteView data, std::uint64_t sum = 0) {
-  std::size_t i = 0;
-  for (; i + 1 < data.size(); i += 2) sum += be16_at(data, i);
-  if (i < data.size()) sum += std::uint64_t(data[i]) << 8;
-  return sum;
+std::uint16_t fold(std::uint64_t sum) {
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint16_t>(sum);
 }
 
-std::uint16_t folded_complement(std::uint64_t sum) {
-  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<std::uint16_t>(~sum);
+// The one's complement sum of big-endian words, folded but not complemented. The sum does not
+// depend on the byte order it is taken in (RFC 1071), so it adds native 32-bit halves of 8-byte
+// loads and swaps the folded result once.
+std::uint16_t ones_sum(crypto::ByteView data) {
+  std::uint64_t sum = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= data.size(); i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, data.data() + i, 8);
+    sum += (eight & 0xFFFFFFFF) + (eight >> 32);
+  }
+  for (; i + 2 <= data.size(); i += 2) {
+    std::uint16_t two;
+    std::memcpy(&two, data.data() + i, 2);
+    sum += two;
+  }
+  if (i < data.size()) {
+    // The odd last byte is the high byte of a word whose low byte is 0.
+    const std::uint8_t last[2] = {data[i], 0};
+    std::uint16_t two;
+    std::memcpy(&two, last, 2);
+    sum += two;
+  }
+  std::uint16_t folded = fold(sum);
+  if constexpr (std::endian::native == std::endian::little) folded = std::byteswap(folded);
+  return folded;
 }
+
+std::uint16_t folded_complement(std::uint64_t sum) { return static_cast<std::uint16_t>(~fold(sum)); }
 
 }  // namespace
 
-std::uint16_t internet_checksum(crypto::ByteView data) { return folded_complement(word_sum(data)); }
+std::uint16_t internet_checksum(crypto::ByteView data) { return folded_complement(ones_sum(data)); }
 
 void write_ipv4_header(std::span<std::uint8_t, kIpv4HeaderBytes> out, std::uint8_t protocol, std::uint32_t source,
                        std::uint32_t destination, std::uint16_t identification, std::size_t payload_bytes) {
@@ -88,7 +112,7 @@ void write_udp_header(std::span<std::uint8_t> segment, std::uint32_t source, std
   // The pseudo-header: both addresses, a zero byte with the protocol, and the UDP length.
   std::uint64_t sum = (source >> 16) + (source & 0xFFFF) + (destination >> 16) + (destination & 0xFFFF) +
                       kProtocolUdp + length;
-  std::uint16_t checksum = folded_complement(word_sum(segment, sum));
+  std::uint16_t checksum = folded_complement(sum + ones_sum(segment));
   put_be16(&segment[kUdpChecksumAt], checksum == 0 ? 0xFFFF : checksum);
 }
 

@@ -50,14 +50,16 @@ void on_response(WireGuardEngine& engine, EngineState& state, const Response& re
 }
 
 std::optional<std::span<const std::uint8_t>> on_transport(WireGuardEngine& engine, EngineState& state,
-                                                          std::span<std::uint8_t> datagram, const UdpEndpoint& source) {
+                                                          crypto::ByteView datagram, const UdpEndpoint& source,
+                                                          std::span<std::uint8_t> plaintext_room) {
   auto header = parse_transport_header(datagram);
   auto slot = find_session(state.sessions, header->receiver_index);
   if (!slot) return std::nullopt;
   TunnelSession& session = session_in(state.sessions, *slot);
   if (is_expired(session, engine.clock.now())) return std::nullopt;
-  std::span<std::uint8_t> sealed = datagram.subspan(kTransportHeaderBytes);
-  std::span<std::uint8_t> plaintext = sealed.first(sealed.size() - kTagBytes);
+  crypto::ByteView sealed = datagram.subspan(kTransportHeaderBytes);
+  if (plaintext_room.size() < sealed.size() - kTagBytes) return std::nullopt;
+  std::span<std::uint8_t> plaintext = plaintext_room.first(sealed.size() - kTagBytes);
   if (!session.transport.open(header->counter, sealed, plaintext)) return std::nullopt;
   if (!crypto::accept_counter(session.replay, header->counter)) return std::nullopt;
   std::optional<Instant> confirmed;
@@ -77,8 +79,9 @@ std::optional<std::span<const std::uint8_t>> on_transport(WireGuardEngine& engin
 
 }  // namespace
 
-std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& engine, std::span<std::uint8_t> datagram,
-                                                               const UdpEndpoint& source) {
+std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& engine, crypto::ByteView datagram,
+                                                               const UdpEndpoint& source,
+                                                               std::span<std::uint8_t> plaintext_room) {
   // Nothing but the three handled types of the right size is worth the lock.
   auto type = message_type(datagram);
   if (!type || *type == MessageType::CookieReply) return std::nullopt;
@@ -91,7 +94,7 @@ std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& e
         on_response(engine, state, *parse_response(datagram), source);
         break;
       case MessageType::TransportData:
-        return on_transport(engine, state, datagram, source);
+        return on_transport(engine, state, datagram, source, plaintext_room);
       case MessageType::CookieReply:
         break;
     }

@@ -9,10 +9,11 @@
 
 namespace tavro::wg {
 
-// Takes the engine lock for a datagram with a valid header. The plaintext of a transport
-// packet, decrypted in place inside the datagram, is returned when it is not empty; the
-// caller hands it to the tunnel IPv4 layer outside the lock.
-std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& engine, std::span<std::uint8_t> datagram,
-                                                               const UdpEndpoint& source);
+// Takes the engine lock for a datagram of a handled type. The plaintext of a transport packet,
+// opened into the plaintext room (at least as large as the datagram), is returned when it is
+// not empty; the caller hands it to the tunnel IPv4 layer outside the lock.
+std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& engine, crypto::ByteView datagram,
+                                                               const UdpEndpoint& source,
+                                                               std::span<std::uint8_t> plaintext_room);
 
 }  // namespace tavro::wg

@@ -1,6 +1,6 @@
 #include "wg/send.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "wg/messages.h"
 
@@ -17,7 +17,7 @@ std::span<std::uint8_t> plaintext_room(EngineState& state, std::size_t plaintext
   std::size_t padded = padded_size(plaintext_bytes);
   state.packet.resize(kTransportHeaderBytes + padded + kTagBytes);
   std::span<std::uint8_t> room(state.packet.data() + kTransportHeaderBytes, padded);
-  std::fill(room.begin() + static_cast<std::ptrdiff_t>(plaintext_bytes), room.end(), 0);
+  std::memset(room.data() + plaintext_bytes, 0, padded - plaintext_bytes);
   return room.first(plaintext_bytes);
 }
 
@@ -39,7 +39,7 @@ bool send_prepared_packet(WireGuardEngine& engine, EngineState& state, std::size
 
 bool send_transport_packet(WireGuardEngine& engine, EngineState& state, crypto::ByteView plaintext) {
   std::span<std::uint8_t> room = plaintext_room(state, plaintext.size());
-  std::copy(plaintext.begin(), plaintext.end(), room.begin());
+  if (!plaintext.empty()) std::memcpy(room.data(), plaintext.data(), plaintext.size());
   return send_prepared_packet(engine, state, plaintext.size());
 }
 

@@ -1,6 +1,7 @@
 #include "wg/tunnel_ipv4.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ranges>
 
 #include "wg/ipv4.h"
@@ -26,7 +27,8 @@ std::span<std::uint8_t> ipv4_payload_room(WireGuardEngine& engine, EngineState& 
 }
 
 bool send_icmp(WireGuardEngine& engine, EngineState& state, std::uint32_t destination, crypto::ByteView message) {
-  std::ranges::copy(message, ipv4_payload_room(engine, state, kProtocolIcmp, destination, message.size()).begin());
+  std::span<std::uint8_t> room = ipv4_payload_room(engine, state, kProtocolIcmp, destination, message.size());
+  std::memcpy(room.data(), message.data(), message.size());
   return send_prepared_packet(engine, state, kIpv4HeaderBytes + message.size());
 }
 
@@ -34,7 +36,8 @@ void deliver_udp(WireGuardEngine& engine, const Ipv4Packet& packet) {
   auto udp = parse_udp_datagram(packet.payload);
   if (!udp) return;
   // Nobody receiving any more only drops the datagram.
-  engine.datagrams.send(TunnelDatagram{crypto::Bytes(udp->payload.begin(), udp->payload.end()),
+  const std::uint8_t* bytes = udp->payload.data();
+  engine.datagrams.send(TunnelDatagram{crypto::Bytes(bytes, bytes + udp->payload.size()),
                                        UdpEndpoint{packet.source, udp->source_port}, udp->destination_port});
 }
 
@@ -94,7 +97,7 @@ bool send_udp_via_tunnel(WireGuardEngine& engine, std::uint16_t source_port, con
   std::size_t segment_bytes = kUdpHeaderBytes + payload.size();
   return engine.state.with([&](EngineState& state) {
     std::span<std::uint8_t> segment = ipv4_payload_room(engine, state, kProtocolUdp, destination.address, segment_bytes);
-    std::ranges::copy(payload, segment.begin() + kUdpHeaderBytes);
+    if (!payload.empty()) std::memcpy(segment.data() + kUdpHeaderBytes, payload.data(), payload.size());
     write_udp_header(segment, engine.config.address, destination.address, source_port, destination.port);
     return send_prepared_packet(engine, state, kIpv4HeaderBytes + segment_bytes);
   });

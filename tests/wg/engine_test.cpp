@@ -49,8 +49,8 @@ bool hub_sends_inner(TunnelPair& pair, crypto::ByteView packet) {
 
 // What the hub opens of a transport datagram the PC sent, without delivering it.
 std::optional<crypto::Bytes> hub_opens(TunnelPair& pair, const Wire& wire) {
-  crypto::Bytes bytes = wire.bytes;
-  auto plaintext = receive_datagram(*pair.hub.engine, bytes, wire.from);
+  ReceiveBuffers buffers;
+  auto plaintext = receive_datagram(*pair.hub.engine, wire.bytes, wire.from, buffers.plaintext);
   if (!plaintext) return std::nullopt;
   return crypto::Bytes(plaintext->begin(), plaintext->end());
 }
@@ -423,10 +423,11 @@ TEST_F(Established, SessionsExpireAtOneHundredEighty) {
   run_to(180s);
   EXPECT_FALSE(send_to_hub(pair, bytes_of("too old to send")));
   pair.network.inject(kHubEndpoint, kPcEndpoint, late);
-  crypto::Bytes buffer(65536);
-  auto received = pair.pc.engine->socket->receive(buffer);
+  ReceiveBuffers buffers;
+  auto received = pair.pc.engine->socket->receive(buffers.datagram);
   ASSERT_TRUE(received);
-  EXPECT_TRUE(receive_datagram(*pair.pc.engine, std::span(buffer).first(received->size), received->source));
+  EXPECT_TRUE(receive_datagram(*pair.pc.engine, crypto::ByteView(buffers.datagram).first(received->size),
+                               received->source, buffers.plaintext));
   pair.clock.advance(1ns);
   pair.pc.engine->state.with([&](EngineState& state) { run_timers(*pair.pc.engine, state, pair.clock.now()); });
   EXPECT_FALSE(pair.pc.state().sessions.current);
@@ -506,9 +507,10 @@ TEST(EngineLock, ABadHeaderIsDroppedWithoutTheLock) {
   crypto::Bytes datagram(148, 0);
   datagram[0] = 1;
   datagram[1] = 1;
-  EXPECT_FALSE(receive_datagram(*pair.pc.engine, datagram, kHubEndpoint));
+  ReceiveBuffers buffers;
+  EXPECT_FALSE(receive_datagram(*pair.pc.engine, datagram, kHubEndpoint, buffers.plaintext));
   datagram[1] = 0;
-  EXPECT_THROW(receive_datagram(*pair.pc.engine, datagram, kHubEndpoint), InvariantFailure);
+  EXPECT_THROW(receive_datagram(*pair.pc.engine, datagram, kHubEndpoint, buffers.plaintext), InvariantFailure);
   set_crash_hook(quiet);
 }
 

@@ -39,8 +39,9 @@ std::shared_ptr<WireGuardEngine> MemoryRelayHub::join(std::uint32_t tunnel_addre
 
 void MemoryRelayHub::hub_turn(Member& member) {
   WireGuardEngine& hub = *member.hub_side;
-  if (auto received = hub.socket->receive(buffer_)) {
-    auto plaintext = receive_datagram(hub, std::span(buffer_).first(received->size), received->source);
+  if (auto received = hub.socket->receive(buffers_.datagram)) {
+    auto plaintext = receive_datagram(hub, crypto::ByteView(buffers_.datagram).first(received->size), received->source,
+                                      buffers_.plaintext);
     auto packet = plaintext ? parse_ipv4_packet(*plaintext) : std::nullopt;
     if (packet && packet->destination == hub.config.address) {
       handle_tunnel_ipv4(hub, *plaintext);
@@ -64,7 +65,7 @@ void MemoryRelayHub::hub_turn(Member& member) {
 void MemoryRelayHub::pump() {
   for (int round = 0; round < 1000; ++round) {
     for (auto& member : members_) {
-      run_engine_turn(*member->pc, buffer_);
+      run_engine_turn(*member->pc, buffers_);
       hub_turn(*member);
     }
     if (!network_.has_queued()) return;

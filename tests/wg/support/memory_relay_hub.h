@@ -39,7 +39,7 @@ class MemoryRelayHub {
   EngineClock clock_;
   MemoryUdp network_;
   std::vector<std::unique_ptr<Member>> members_;
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+  ReceiveBuffers buffers_;
 };
 
 }  // namespace tavro::wg::test

@@ -45,7 +45,7 @@ struct TestEngine {
   TestEngine(MemoryUdp& network, EngineClock clock, WireGuardConfig config, const UdpEndpoint& at,
              std::vector<UdpEndpoint> candidates);
 
-  void turn() { run_engine_turn(*engine, buffer); }
+  void turn() { run_engine_turn(*engine, buffers); }
   EngineState state() { return engine->state.snapshot(); }
   WireGuardStatus status() { return engine->status->snapshot(); }
   // The datagrams delivered so far, taken off the channel.
@@ -53,7 +53,7 @@ struct TestEngine {
 
   std::shared_ptr<WireGuardEngine> engine;
   Receiver<TunnelDatagram> datagrams;
-  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(65536);
+  ReceiveBuffers buffers;
 };
 
 // A PC engine and a hub engine back to back. The hub's own initiations go nowhere unless the
