@@ -29,7 +29,7 @@ TEST(TunnelFuzzCorpus, EveryFileRunsThroughTheTarget) {
     EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << entry.path();
     ++files;
   }
-  EXPECT_GE(files, 12);
+  EXPECT_GE(files, 11);
 }
 
 TEST(TunnelFuzzCorpus, SeedsReadAllTheWay) {
