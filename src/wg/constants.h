@@ -51,6 +51,9 @@ inline constexpr std::uint16_t kDefaultKeepaliveSeconds = 25;
 // The engine's socket and loop: the read time-out is also the timer resolution.
 inline constexpr std::chrono::milliseconds kReadTimeout{50};
 inline constexpr std::size_t kReceiveBufferBytes = 65'536;
+// The socket's buffers in the kernel, as large as the session socket's, so that a burst of
+// partner datagrams is not lost before the engine thread gets to it.
+inline constexpr int kSocketBufferBytes = 8'388'608;
 
 // The tunnel IPv4 layer.
 inline constexpr std::size_t kIpv4HeaderBytes = 20;

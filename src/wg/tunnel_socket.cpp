@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/white_space.h"
+#include "wg/constants.h"
 
 namespace tavro::wg {
 namespace {
@@ -64,6 +65,9 @@ class UdpTunnelSocket final : public TunnelSocket {
 std::expected<std::unique_ptr<TunnelSocket>, std::string> open_tunnel_socket() {
   int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  // Failures leave the system's sizes.
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
   sockaddr_in any = to_sockaddr({0, 0});
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
     std::string error = std::strerror(errno);

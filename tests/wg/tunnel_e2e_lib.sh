@@ -42,7 +42,8 @@ wg genpsk >"$work/psk"
 
 # start_hub: wireguard-go in the hub namespace, the PC as its one peer (with the pre-shared key).
 start_hub() {
-  in_hub env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
+  # Not through in_hub: $! must be wireguard-go itself, so that the clean-up ends it.
+  ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
   wg_pid=$!
   local tries=0
   until in_hub wg show "$hub_if" >/dev/null 2>&1; do
@@ -105,6 +106,18 @@ wait_for() {
     sleep 0.05
   done
 }
+
+# wait_for_new NAME TEXT SECONDS SINCE: as wait_for, among the lines after the first SINCE.
+wait_for_new() {
+  local file="$work/$1.out" deadline=$((SECONDS + $3))
+  until tail -n +$(($4 + 1)) "$file" 2>/dev/null | grep -qF -- "$2"; do
+    [ $SECONDS -lt $deadline ] || { cat "$file" >&2; fail "no new '$2' from $1 within $3 s"; }
+    sleep 0.05
+  done
+}
+
+# lines_of NAME: how many lines NAME has written so far.
+lines_of() { wc -l <"$work/$1.out"; }
 
 # last_line NAME TEXT: the last line of NAME's output that contains TEXT.
 last_line() { grep -F -- "$2" "$work/$1.out" | tail -1; }

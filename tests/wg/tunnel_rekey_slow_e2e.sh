@@ -10,7 +10,7 @@ start sink "$hub_ns" udp-listen 7000 --count
 wait_for sink '"event":"listening"' 5
 say pc "quiet 1"
 # 130 s at 20 datagrams a second each way.
-in_hub "$driver" udp-pace 10.10.0.2:51820 20 2600 200 >"$work/hub-pace.out" &
+ip netns exec "$hub_ns" "$driver" udp-pace 10.10.0.2:51820 20 2600 200 >"$work/hub-pace.out" &
 pids+=($!)
 hub_pace=$!
 say pc "pace 40000 10.10.0.1:7000 20 2600 200"

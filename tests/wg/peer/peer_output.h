@@ -1,5 +1,7 @@
 #pragma once
 // One JSON object a line on standard output, with the milliseconds since the start.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <iostream>
 #include <mutex>
@@ -35,6 +37,14 @@ inline json describe_payload(crypto::ByteView payload) {
     hex += kDigits[b & 15];
   }
   return json{{"hex", hex}};
+}
+
+// User and system CPU time of this whole process so far.
+inline double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 [[noreturn]] inline void usage(const std::string& problem) {

@@ -86,7 +86,9 @@ int listen(const std::vector<std::string>& args) {
     auto got = socket.receive(buffer, std::chrono::milliseconds(1000));
     if (!got) {
       if (count_only && any) {
-        emit(stats.report());
+        json report = stats.report();
+        report["process_cpu_s"] = process_cpu_seconds();
+        emit(report);
         return 0;
       }
       continue;
