@@ -8,8 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
-#include <array>
-
+#include "bare_aead.h"
 #include "wg/ipv4.h"
 #include "wg/receive.h"
 #include "wg/send.h"
@@ -24,6 +23,7 @@ using namespace tavro::wg;
 
 constexpr std::size_t kPayloadBytes = 1191;
 constexpr std::size_t kInnerPacketBytes = kIpv4HeaderBytes + kUdpHeaderBytes + kPayloadBytes;  // 1219
+constexpr std::size_t kPaddedPacketBytes = 1232;
 
 // Keeps the last datagram handed to it while asked to, so the benchmarks can pass it on by
 // hand; otherwise it takes datagrams as a socket would, at no cost of its own.
@@ -107,22 +107,7 @@ void BM_EngineSealInnerPacket(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInnerPacketBytes));
 }
 
-void BM_BareSeal(benchmark::State& state) {
-  if (sodium_init() < 0) state.SkipWithError("sodium_init");
-  crypto::Key32 key = test::pc_config().private_key;
-  crypto::Bytes message(kInnerPacketBytes, 0x5A);
-  crypto::Bytes sealed(message.size() + crypto_aead_chacha20poly1305_IETF_ABYTES);
-  std::array<std::uint8_t, crypto_aead_chacha20poly1305_IETF_NPUBBYTES> nonce{};
-  std::uint64_t counter = 0;
-  for (auto _ : state) {
-    ++counter;
-    for (int i = 0; i < 8; ++i) nonce[4 + i] = static_cast<std::uint8_t>(counter >> (8 * i));
-    crypto_aead_chacha20poly1305_ietf_encrypt(sealed.data(), nullptr, message.data(), message.size(), nullptr, 0,
-                                              nullptr, nonce.data(), key.data());
-    benchmark::DoNotOptimize(sealed.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInnerPacketBytes));
-}
+void BM_BareSeal(benchmark::State& state) { bench::bare_aead_seal(state, kInnerPacketBytes); }
 
 // Packets with counters 0 to 4095; the PC's replay window is emptied each time round, so
 // every packet is new to it.
@@ -151,24 +136,8 @@ void BM_EngineReceive(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInnerPacketBytes));
 }
 
-void BM_BareOpen(benchmark::State& state) {
-  if (sodium_init() < 0) state.SkipWithError("sodium_init");
-  crypto::Key32 key = test::pc_config().private_key;
-  // The padded inner packet, as it travels.
-  crypto::Bytes message(kInnerPacketBytes + 13, 0x5A);
-  crypto::Bytes sealed(message.size() + crypto_aead_chacha20poly1305_IETF_ABYTES);
-  std::array<std::uint8_t, crypto_aead_chacha20poly1305_IETF_NPUBBYTES> nonce{};
-  crypto_aead_chacha20poly1305_ietf_encrypt(sealed.data(), nullptr, message.data(), message.size(), nullptr, 0,
-                                            nullptr, nonce.data(), key.data());
-  crypto::Bytes opened(message.size());
-  for (auto _ : state) {
-    int result = crypto_aead_chacha20poly1305_ietf_decrypt(opened.data(), nullptr, nullptr, sealed.data(),
-                                                           sealed.size(), nullptr, 0, nonce.data(), key.data());
-    benchmark::DoNotOptimize(result);
-    benchmark::DoNotOptimize(opened.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInnerPacketBytes));
-}
+// The inner packet padded to a multiple of 16, as it travels.
+void BM_BareOpen(benchmark::State& state) { bench::bare_aead_open(state, kPaddedPacketBytes); }
 
 void BM_EngineHandshake(benchmark::State& state) {
   Pair pair;

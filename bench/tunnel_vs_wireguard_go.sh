@@ -44,6 +44,35 @@ until [ "$(in_hub wg show "$hub_if" latest-handshakes | awk -v k="$(cat "$work/c
   sleep 0.1
 done
 
+# row RATE DIRECTION TUNNEL DELIVERED SECONDS CPU APP_CPU: one line of the table.
+row() {
+  local app=$7
+  [ "$app" = "(same)" ] || app=$(per_datagram_us "$(awk -v a="$6" -v b="$7" 'BEGIN{print a+b}')" "$4")
+  printf '%-6s %-11s %-8s %12.0f %8s %14s %14s\n' "$1" "$2" "$3" "$(awk -v g="$4" -v s="$5" 'BEGIN{print g/s}')" \
+    $((count - $4)) "$(per_datagram_us "$6" "$4")" "$app"
+}
+
+# wireguard_go_row RATE DIRECTION SINK_NS PACER_NS DESTINATION APP: the wireguard-go client
+# carries the datagrams; APP names the side whose process CPU is added (the pacer's or the
+# sink's), the one that writes into or reads from its interface.
+wireguard_go_row() {
+  local name="sink_$2_$1"
+  name=${name//[^a-z0-9_]/_}
+  start "$name" "$3" udp-listen 7000 --count
+  wait_for "$name" '"event":"listening"' 5
+  local before after paced counted
+  before=$(cpu "$client_pid")
+  ip netns exec "$4" "$driver" udp-pace "$5" "$1" "$count" "$payload" >"$work/$name.pace"
+  wait_for "$name" '"event":"counts"' 10
+  after=$(cpu "$client_pid")
+  counted=$(last_line "$name" '"event":"counts"')
+  paced=$(tail -1 "$work/$name.pace")
+  local app_line=$paced
+  [ "$6" = counted ] && app_line=$counted
+  row "$1" "$2" wg-go "$(field "$counted" unique)" "$(field "$paced" seconds)" "$(diff_of "$before" "$after")" \
+    "$(field "$app_line" process_cpu_s)"
+}
+
 printf '%-6s %-11s %-8s %12s %8s %14s %14s\n' rate direction tunnel delivered/s lost "cpu us/dgram" "+app us/dgram"
 for rate in $rates; do
   count=$((rate * seconds_each))
@@ -59,23 +88,10 @@ for rate in $rates; do
   line=$(last_line sink_ours_$rate '"event":"counts"')
   got=$(field "$line" unique)
   paced=$(last_line pc '"event":"paced"')
-  printf '%-6s %-11s %-8s %12.0f %8s %14s %14s\n' "$rate" "pc->hub" engine "$(awk -v g="$got" -v s="$(field "$paced" seconds)" 'BEGIN{print g/s}')" \
-    $((count - got)) "$(per_datagram_us "$(diff_of "$before" "$after")" "$got")" "(same)"
+  row "$rate" "pc->hub" engine "$got" "$(field "$paced" seconds)" "$(diff_of "$before" "$after")" "(same)"
 
   # PC -> hub, wireguard-go: its process, then with the sender that writes into its interface.
-  start sink_wg_$rate "$hub_ns" udp-listen 7000 --count
-  wait_for sink_wg_$rate '"event":"listening"' 5
-  before=$(cpu "$client_pid")
-  in_pc "$driver" udp-pace 10.10.0.1:7000 "$rate" "$count" "$payload" >"$work/wg_pace_$rate.out"
-  wait_for sink_wg_$rate '"event":"counts"' 10
-  after=$(cpu "$client_pid")
-  line=$(last_line sink_wg_$rate '"event":"counts"')
-  got=$(field "$line" unique)
-  paced=$(tail -1 "$work/wg_pace_$rate.out")
-  wg_cpu=$(diff_of "$before" "$after")
-  printf '%-6s %-11s %-8s %12.0f %8s %14s %14s\n' "$rate" "pc->hub" wg-go "$(awk -v g="$got" -v s="$(field "$paced" seconds)" 'BEGIN{print g/s}')" \
-    $((count - got)) "$(per_datagram_us "$wg_cpu" "$got")" \
-    "$(per_datagram_us "$(awk -v a="$wg_cpu" -v b="$(field "$paced" process_cpu_s)" 'BEGIN{print a+b}')" "$got")"
+  wireguard_go_row "$rate" "pc->hub" "$hub_ns" "$pc_ns" 10.10.0.1:7000 paced
 
   # hub -> PC, this engine.
   say pc reset-counts
@@ -89,23 +105,10 @@ for rate in $rates; do
   line=$(last_line pc '"event":"counts"')
   got=$(field "$line" unique)
   paced=$(tail -1 "$work/hub_pace_ours_$rate.out")
-  printf '%-6s %-11s %-8s %12.0f %8s %14s %14s\n' "$rate" "hub->pc" engine "$(awk -v g="$got" -v s="$(field "$paced" seconds)" 'BEGIN{print g/s}')" \
-    $((count - got)) "$(per_datagram_us "$(diff_of "$before" "$after")" "$got")" "(same)"
+  row "$rate" "hub->pc" engine "$got" "$(field "$paced" seconds)" "$(diff_of "$before" "$after")" "(same)"
 
   # hub -> PC, wireguard-go and the receiver that reads from its interface.
-  start sink_pc_$rate "$pc_ns" udp-listen 7000 --count
-  wait_for sink_pc_$rate '"event":"listening"' 5
-  before=$(cpu "$client_pid")
-  in_hub "$driver" udp-pace 10.10.0.3:7000 "$rate" "$count" "$payload" >"$work/hub_pace_wg_$rate.out"
-  wait_for sink_pc_$rate '"event":"counts"' 10
-  after=$(cpu "$client_pid")
-  line=$(last_line sink_pc_$rate '"event":"counts"')
-  got=$(field "$line" unique)
-  paced=$(tail -1 "$work/hub_pace_wg_$rate.out")
-  wg_cpu=$(diff_of "$before" "$after")
-  printf '%-6s %-11s %-8s %12.0f %8s %14s %14s\n' "$rate" "hub->pc" wg-go "$(awk -v g="$got" -v s="$(field "$paced" seconds)" 'BEGIN{print g/s}')" \
-    $((count - got)) "$(per_datagram_us "$wg_cpu" "$got")" \
-    "$(per_datagram_us "$(awk -v a="$wg_cpu" -v b="$(field "$line" process_cpu_s)" 'BEGIN{print a+b}')" "$got")"
+  wireguard_go_row "$rate" "hub->pc" "$pc_ns" "$hub_ns" 10.10.0.3:7000 counted
 done
 
 ip netns exec "$hub_ns" "$driver" udp-echo 7007 >/dev/null &

@@ -2,9 +2,9 @@
 // WireGuard messages on the fixture's keys, inner IPv4 packets and configuration texts. Run
 // again whenever a layout or the fixed keys change.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "corpus_files.h"
 #include "tunnel_fixture.h"
 #include "wg/ipv4.h"
 #include "wg/messages.h"
@@ -15,10 +15,7 @@ using namespace tavro;
 
 std::string folder;
 
-void save(const std::string& name, crypto::ByteView bytes) {
-  std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void save(const std::string& name, crypto::ByteView bytes) { fuzz::write_corpus_file(folder + "/" + name, bytes); }
 
 crypto::Bytes transport_packet(std::uint64_t counter, crypto::ByteView plaintext) {
   crypto::Bytes datagram(wg::kTransportHeaderBytes + plaintext.size() + wg::kTagBytes);
