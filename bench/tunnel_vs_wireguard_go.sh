@@ -8,6 +8,8 @@
 # that sends or receives through its interface). Last, the median round trip of 1-byte UDP
 # echoes through the hub.
 #   bench/tunnel_vs_wireguard_go.sh [build/tavro-wg-peer]   (RATES="..." SECONDS_EACH=n)
+# VERBOSE=1 also prints the engine's pacing report and the hub namespace's UDP receive-buffer
+# drops, which is where losses show on a loaded machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/wg/tunnel_e2e_lib.sh" "${1:-$here/../build/tavro-wg-peer}"
@@ -88,6 +90,7 @@ for rate in $rates; do
   line=$(last_line sink_ours_$rate '"event":"counts"')
   got=$(field "$line" unique)
   paced=$(last_line pc '"event":"paced"')
+  [ "${VERBOSE:-}" ] && echo "$paced; hub: $(ip netns exec "$hub_ns" nstat -z 2>/dev/null | grep -E 'UdpRcvbufErrors|UdpInErrors|IpInDiscards|TcpExtTCPBacklogDrop' | tr -s ' ' | tr '\n' ' ')" >&2
   row "$rate" "pc->hub" engine "$got" "$(field "$paced" seconds)" "$(diff_of "$before" "$after")" "(same)"
 
   # PC -> hub, wireguard-go: its process, then with the sender that writes into its interface.
