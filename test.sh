@@ -22,9 +22,14 @@ if ! ./build-fuzz/fuzz_partner_wire -max_total_time=45 -timeout=10 -artifact_pre
   exit 1
 fi
 tail -n 1 build-fuzz/fuzz.log
+# The tunnel target (WireGuard messages, tunnel IPv4 layer, configuration text), 30 s.
+mkdir -p build-fuzz/tunnel-corpus
+./build-fuzz/fuzz_tunnel -max_total_time=30 -timeout=10 -artifact_prefix=build-fuzz/tunnel- build-fuzz/tunnel-corpus \
+  tests/fuzz/corpus/tunnel >build-fuzz/fuzz-tunnel.log 2>&1 || { tail -n 60 build-fuzz/fuzz-tunnel.log >&2; exit 1; }
+tail -n 1 build-fuzz/fuzz-tunnel.log
 
 # The benchmarks are measured by hand; here they only have to run.
-for bench in transport_bench handshake_bench; do
+for bench in transport_bench handshake_bench tunnel_bench; do
   if ! "./build/bench/$bench" --benchmark_min_time=0.01 >build/bench.log 2>&1; then
     cat build/bench.log >&2
     exit 1
