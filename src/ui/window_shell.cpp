@@ -1,10 +1,12 @@
 #include "ui/window_shell.h"
 
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <vector>
 
 #include "ui/fonts.h"
 #include "ui/layer_common.h"
@@ -14,9 +16,22 @@ namespace {
 
 // ImGui sizes auto-fitting windows over the first frames, so they follow each other at once.
 constexpr int kSettlingFrames = 5;
-// A frame after input shows what the input changed; ImGui shows hover and layout changes
-// only in the frame after.
-constexpr int kFramesAfterInput = 2;
+// Frames after input: a click that was pressed and released between two frames makes its
+// widget active in the first, acts in the second (its release), and what it changed shows in
+// the third.
+constexpr int kFramesAfterInput = 3;
+
+// A window that appears is measured in a hidden frame and shown in the next one, which must
+// follow without waiting for input; bounded, so nothing keeps the loop spinning.
+constexpr int kMaxSettlingFrames = 8;
+
+bool windows_settling() {
+  for (ImGuiWindow* window : GImGui->Windows) {
+    if (!window->Active) continue;
+    if (window->Appearing || window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0) return true;
+  }
+  return false;
+}
 
 struct SdlSession {
   SdlSession() = default;
@@ -142,12 +157,30 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
 
   bool closing = false;
   int frames_owed = kSettlingFrames;
+  std::optional<SDL_Event> held;
+  int settling_frames = 0;
   while (!closing) {
     SDL_Event event;
-    std::optional<GuiContext::Clock::time_point> deadline =
-        frames_owed > 0 ? GuiContext::Clock::now() : context.next_frame_at();
-    bool got = wait_for_event(event, deadline);
+    bool got = false;
+    if (held) {
+      event = *held;
+      held.reset();
+      got = true;
+    } else {
+      std::optional<GuiContext::Clock::time_point> deadline =
+          frames_owed > 0 ? GuiContext::Clock::now() : context.next_frame_at();
+      got = wait_for_event(event, deadline);
+    }
+    std::vector<SDL_Scancode> pressed_in_batch;
     while (got) {
+      // Dear ImGui sees only whether a key is down when a frame starts: a release that
+      // follows its press in one batch waits for the frame after, or the press would be lost.
+      if (event.type == SDL_KEYUP && std::ranges::find(pressed_in_batch, event.key.keysym.scancode) != pressed_in_batch.end()) {
+        held = event;
+        frames_owed = std::max(frames_owed, 1);
+        break;
+      }
+      if (event.type == SDL_KEYDOWN) pressed_in_batch.push_back(event.key.keysym.scancode);
       if (event.type == wake_event) {
         wake_up->taken();
         frames_owed = std::max(frames_owed, 1);
@@ -173,6 +206,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     carry_out(window.window, **layer, commands, closing);
     (*layer)->present();
     if (frames_owed > 0) --frames_owed;
+    settling_frames = windows_settling() ? settling_frames + 1 : 0;
+    if (settling_frames > 0 && settling_frames <= kMaxSettlingFrames) frames_owed = std::max(frames_owed, 1);
   }
 
   application.reset();
