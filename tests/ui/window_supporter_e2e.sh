@@ -51,12 +51,16 @@ wait_for_size 720x460 20
 wait_for "$work/serve.out" '"event":"password"' 10
 wait_for_colour "${status_dot[@]}" 22a04b 10
 
-# Connect by Enter in the password box, with the partner's new password.
-replace_text "${password_box[@]}" "$(current_password)"
+# Connect by Enter in the password box, to another partner.
+start_peer other serve --password m4xq9z --home "$work/other"
+wait_for "$work/other.out" '"event":"ready"' 5
+other_id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$work/other.out" | head -1)
+replace_text "${id_box[@]}" "$other_id"
+replace_text "${password_box[@]}" "m4xq9z"
 xdotool key Return
+wait_for "$work/other.out" '"status":"Controlled"' 20
 wait_for_size 1200x780 20
-[ "$(grep -c '"status":"Controlled"' "$work/serve.out")" -eq 2 ] || fail "the partner was not controlled again"
-say serve bye
+say other bye
 wait_for_size 720x460 20
 
 # Cancel while searching for a partner nobody is.
