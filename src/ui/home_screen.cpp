@@ -25,9 +25,8 @@ void column(float width, Body&& body) {
   ImVec2 top = ImGui::GetCursorScreenPos();
   GroupScope group;
   TextWrapScope wrap(ImGui::GetCursorPosX() + width);
-  ImGui::PushItemWidth(width);
-  body(width);
-  ImGui::PopItemWidth();
+  ItemWidthScope item_width(width);
+  body();
   float used = ImGui::GetCursorScreenPos().y - top.y;
   if (used < min_height) ImGui::Dummy(ImVec2(width, min_height - used));
 }
@@ -61,9 +60,9 @@ void two_column_layout(App& app, GuiContext& context, bool connecting) {
   float width = (ImGui::GetContentRegionAvail().x - spacing) * 0.5f;
   float left = ImGui::GetCursorPosX();
   float top = ImGui::GetCursorPosY();
-  column(width, [&](float) { allow_remote_control_column(app); });
+  column(width, [&] { allow_remote_control_column(app); });
   ImGui::SetCursorPos(ImVec2(left + width + spacing, top));
-  column(width, [&](float) { control_remote_column(app, context, connecting); });
+  column(width, [&] { control_remote_column(app, context, connecting); });
 }
 
 void allow_remote_control_column(App& app) {
@@ -118,23 +117,24 @@ void control_remote_column(App& app, GuiContext& context, bool connecting) {
   label("Type your partner's ID and password.", palette::kCaption);
   space(10);
   float field_width = ImGui::GetContentRegionAvail().x;
-  ImGui::PushItemWidth(field_width);
-  label("Partner ID", palette::kCaption);
   bool submit = false;
   {
-    TextBoxFrame frame;
-    FontScope heading(font(TextStyle::Heading));
-    ImGui::InputTextWithHint("##partner-id", "123 456 789", &app.partner_id_input);
-    submit |= submitted_by_enter();
+    ItemWidthScope item_width(field_width);
+    label("Partner ID", palette::kCaption);
+    {
+      TextBoxFrame frame;
+      FontScope heading(font(TextStyle::Heading));
+      ImGui::InputTextWithHint("##partner-id", "123 456 789", &app.partner_id_input);
+      submit |= submitted_by_enter();
+    }
+    space(4);
+    label("Password", palette::kCaption);
+    {
+      TextBoxFrame frame;
+      ImGui::InputText("##partner-password", &app.partner_password_input, ImGuiInputTextFlags_Password);
+      submit |= submitted_by_enter();
+    }
   }
-  space(4);
-  label("Password", palette::kCaption);
-  {
-    TextBoxFrame frame;
-    ImGui::InputText("##partner-password", &app.partner_password_input, ImGuiInputTextFlags_Password);
-    submit |= submitted_by_enter();
-  }
-  ImGui::PopItemWidth();
   space(12);
 
   bool clicked = false;

@@ -6,17 +6,15 @@
 #include "identity/password.h"
 #include "ui/app.h"
 #include "ui/home_decisions.h"
+#include "ui/widgets.h"
 
 namespace tavro::ui {
 namespace {
 
-// The Part's Begin/End pairs: EndMenu only after a BeginMenu that opened.
 template <class Body>
 void menu(const char* title, Body&& body) {
   if (!ImGui::BeginMenu(title)) return;
-  struct End {
-    ~End() { ImGui::EndMenu(); }
-  } end;
+  EndScope end(ImGui::EndMenu);
   body();
 }
 
@@ -28,9 +26,7 @@ bool disconnect_enabled(const net::SessionStatus& last_status) {
 
 void menu_panel_body(App& app, GuiContext& context) {
   if (!ImGui::BeginMenuBar()) return;
-  struct End {
-    ~End() { ImGui::EndMenuBar(); }
-  } end;
+  EndScope end(ImGui::EndMenuBar);
   menu_bar(app, context);
 }
 

@@ -50,8 +50,8 @@ void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points)
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
   ImGui::BeginTooltip();
+  EndScope end(ImGui::EndTooltip);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
 }
 
 bool link(const char* text, ImFont* font) {

@@ -61,6 +61,26 @@ class [[nodiscard]] GroupScope {
   ~GroupScope() { ImGui::EndGroup(); }
 };
 
+class [[nodiscard]] ItemWidthScope {
+ public:
+  explicit ItemWidthScope(float width) { ImGui::PushItemWidth(width); }
+  ItemWidthScope(const ItemWidthScope&) = delete;
+  ItemWidthScope& operator=(const ItemWidthScope&) = delete;
+  ~ItemWidthScope() { ImGui::PopItemWidth(); }
+};
+
+// The End of a Begin that returned true, when the scope is left.
+class [[nodiscard]] EndScope {
+ public:
+  explicit EndScope(void (*end)()) : end_(end) {}
+  EndScope(const EndScope&) = delete;
+  EndScope& operator=(const EndScope&) = delete;
+  ~EndScope() { end_(); }
+
+ private:
+  void (*end_)();
+};
+
 class [[nodiscard]] TextWrapScope {
  public:
   // Wraps at that many points right of the window's left edge; 0: the content region's edge.

@@ -5,7 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../net/peer_e2e_lib.sh"
 tavro=$1
 
 # Only the abstract socket, which is private to this namespace.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten unix 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3>"$work/display" 2>/dev/null &
 xvfb=$!
 # The X clients end by themselves once the server goes, so the server goes last.
 trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done

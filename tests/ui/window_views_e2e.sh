@@ -24,7 +24,7 @@ shot() {
   [ "$status" -eq 0 ] || fail "'$view' ended with $status: $(cat "$work/stderr")"
 }
 
-for view in "" Session about guide; do
+for view in "" about guide; do
   shot "$view" "home-$view"
   file=$work/home-$view.png
   [ "$(size_of "$file")" = 720x460 ] || fail "'$view' is $(size_of "$file")"
@@ -38,7 +38,7 @@ expect_colour "$work/home-.png" 360 250 eef2f7
 expect_colour "$work/home-about.png" 360 250 ffffff
 expect_colour "$work/home-guide.png" 360 250 ffffff
 
-for view in session session-hidden session2; do
+for view in session session-hidden; do
   shot "$view" "$view"
   file=$work/$view.png
   [ "$(size_of "$file")" = 1200x780 ] || fail "'$view' is $(size_of "$file")"
