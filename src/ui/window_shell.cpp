@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
-#include <vector>
 
 #include "ui/fonts.h"
 #include "ui/layer_common.h"
@@ -31,6 +30,17 @@ bool windows_settling() {
     if (window->Appearing || window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0) return true;
   }
   return false;
+}
+
+// The backend reads the modifiers from SDL's state at the time it handles the event, which is
+// already past it when several events were pumped at once (Ctrl+A would arrive without Ctrl);
+// each key event carries the state of its own moment.
+void take_event_modifiers(std::uint16_t mod) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyShift = (mod & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+  io.KeyAlt = (mod & KMOD_ALT) != 0;
+  io.KeySuper = (mod & KMOD_GUI) != 0;
 }
 
 struct SdlSession {
@@ -171,21 +181,27 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
           frames_owed > 0 ? GuiContext::Clock::now() : context.next_frame_at();
       got = wait_for_event(event, deadline);
     }
-    std::vector<SDL_Scancode> pressed_in_batch;
+    bool pressed_in_batch = false;
+    bool clicked_in_batch = false;
     while (got) {
-      // Dear ImGui sees only whether a key is down when a frame starts: a release that
-      // follows its press in one batch waits for the frame after, or the press would be lost.
-      if (event.type == SDL_KEYUP && std::ranges::find(pressed_in_batch, event.key.keysym.scancode) != pressed_in_batch.end()) {
+      // Dear ImGui sees only which keys and modifiers are down when a frame starts, and a text
+      // box takes keys only from the frame after the click that made it active: a key event
+      // after a key press (Ctrl+A: the a, then the release of Ctrl) and keys after a click
+      // wait for the next frame.
+      bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+      if ((key && pressed_in_batch) || ((key || event.type == SDL_TEXTINPUT) && clicked_in_batch)) {
         held = event;
         frames_owed = std::max(frames_owed, 1);
         break;
       }
-      if (event.type == SDL_KEYDOWN) pressed_in_batch.push_back(event.key.keysym.scancode);
+      if (event.type == SDL_KEYDOWN) pressed_in_batch = true;
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) clicked_in_batch = true;
       if (event.type == wake_event) {
         wake_up->taken();
         frames_owed = std::max(frames_owed, 1);
       } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) take_event_modifiers(event.key.keysym.mod);
         if (event.type == SDL_QUIT) closing = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
         if (is_input(event)) frames_owed = std::max(frames_owed, kFramesAfterInput);

@@ -10,9 +10,12 @@ xvfb=$!
 # The X clients end by themselves once the server goes, so the server goes last.
 trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
       kill $xvfb 2>/dev/null || true; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
+# A test's keys are pressed and released by xdotool; on a loaded machine the release can come
+# late enough for the server's key repeat to type a character twice.
+xset -r
 
 # start_window: the window process on software drawing, its identity under $work/window;
 # sets $window (the X window) once it has shown.
@@ -39,6 +42,7 @@ type_text() { xdotool type --delay 20 -- "$1"; }
 # replace_text X Y TEXT: clicks the text box there, selects what it holds and types TEXT.
 replace_text() {
   click "$1" "$2"
+  sleep 0.2
   xdotool key ctrl+a BackSpace
   [ -z "$3" ] || type_text "$3"
 }
@@ -78,7 +82,8 @@ wait_for_colour() {
 read_text() {
   convert "$1" -crop "$2" +repage -resize "${4:-300}%" -colorspace Gray -normalize -bordercolor white -border 30 \
     "$work/ocr.png"
-  tesseract "$work/ocr.png" stdout --psm 7 -c tessedit_char_whitelist="$3" 2>/dev/null | tr -d '\n\f'
+  # One thread: its OpenMP workers spin, which starves everything else on a loaded machine.
+  OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 7 -c tessedit_char_whitelist="$3" 2>/dev/null | tr -d '\n\f'
 }
 
 # read_agreed FILE WxH+X+Y CHARACTERS PATTERN: a reading of the form PATTERN that two

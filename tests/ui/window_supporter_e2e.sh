@@ -12,11 +12,16 @@ cancel=(405 318)
 status_dot=(17 445)
 status_text=400x22+26+434
 
+# expect_status TEXT: the status line reads TEXT within a few seconds.
 expect_status() {
-  picture "$work/status.png"
-  local text
-  text=$(read_text "$work/status.png" "$status_text" "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789' ")
-  [[ $text == *"$1"* ]] || fail "status line reads '$text', not '$1'"
+  local deadline=$((SECONDS + 10)) text
+  while :; do
+    picture "$work/status.png"
+    text=$(read_text "$work/status.png" "$status_text" "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789' ")
+    [[ $text == *"$1"* ]] && return 0
+    [ $SECONDS -lt $deadline ] || fail "status line reads '$text', not '$1'"
+    sleep 0.2
+  done
 }
 
 start_peer serve serve --password k7mp2q --home "$work/partner"
