@@ -42,9 +42,10 @@ std::optional<crypto::Key32> UserProtection::read_key() const {
 
 std::optional<crypto::Key32> UserProtection::load_or_create_key() const {
   if (auto key = read_key()) return key;
-  // An existing key file that is not usable is left alone: replacing it would lose what it protects.
+  // An existing key file that is not usable is left alone: replacing it would lose what it
+  // protects. One that a racing first use linked in since the read above is read again.
   std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(key_file_, error))) return std::nullopt;
+  if (std::filesystem::exists(std::filesystem::symlink_status(key_file_, error))) return read_key();
   if (!create_private_directories(key_file_.parent_path(), user_)) return std::nullopt;
 
   // Write the new key beside the final name and link it in: two starts racing end with one key.
