@@ -2,11 +2,19 @@
 // DISPLAY (test.sh runs it on its own Xvfb), which shows a desktop-like test picture.
 //   capture + scale + hash + JPEG of the screen   vs  bare compress of the same scaled picture
 //   reassembly + decode to RGBA of that JPEG      vs  bare decompress of it to RGBA
+// Each runs several times, interleaved with its anchor; the medians and their ratio close the
+// output.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 // clang-format off
 #include <X11/Xlib.h>
 // clang-format on
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "net/frame_reassembly.h"
 #include "net/jpeg_codec.h"
@@ -117,6 +125,73 @@ BENCHMARK(BM_Downscale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReassembleDecodeRgba)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTurboJpegDecompress)->Unit(benchmark::kMillisecond);
 
+// The console report, then each measured path beside its anchor: medians over the repetitions.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      // Each repetition, or only the medians when the repetitions are not reported.
+      bool repetition = run.run_type == Run::RT_Iteration;
+      if (run.error_occurred || !(repetition || run.aggregate_name == "median")) continue;
+      Times& times = times_[run.run_name.function_name + (repetition ? "" : "/median")];
+      times.wall.push_back(run.GetAdjustedRealTime());
+      times.cpu.push_back(run.GetAdjustedCPUTime());
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    compare("BM_CaptureScaleHashJpeg", "BM_BareTurboJpegCompress");
+    compare("BM_ReassembleDecodeRgba", "BM_BareTurboJpegDecompress");
+  }
+
+ private:
+  struct Times {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+  };
+
+  static double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  }
+
+  void compare(const std::string& measured, const std::string& anchor) {
+    auto path = times_.find(measured);
+    auto base = times_.find(anchor);
+    if (path == times_.end() || base == times_.end()) {
+      path = times_.find(measured + "/median");
+      base = times_.find(anchor + "/median");
+      if (path == times_.end() || base == times_.end()) return;
+    }
+    double wall = median(path->second.wall);
+    double cpu = median(path->second.cpu);
+    double anchor_wall = median(base->second.wall);
+    double anchor_cpu = median(base->second.cpu);
+    std::printf("%s / %s (median): wall %.3f / %.3f ms = %.2fx, CPU %.3f / %.3f ms = %.2fx\n",
+                measured.c_str(), anchor.c_str(), wall, anchor_wall, wall / anchor_wall, cpu,
+                anchor_cpu, cpu / anchor_cpu);
+  }
+
+  std::map<std::string, Times> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// Five interleaved repetitions unless the command line says otherwise (it comes after these).
+int main(int argc, char** argv) {
+  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
