@@ -51,14 +51,15 @@ Pictures& pictures() {
 
 void BM_CaptureScaleHashJpeg(benchmark::State& state) {
   if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
+  // As the screen sender runs it: one picture buffer for the stream.
+  platform::RgbFrame frame;
   for (auto _ : state) {
-    auto frame = platform::capture_primary_screen(1600, 900);
-    if (!frame) {
+    if (!platform::capture_primary_screen_into(frame, 1600, 900)) {
       state.SkipWithError("capture failed");
       break;
     }
-    benchmark::DoNotOptimize(net::picture_hash(frame->rgb));
-    auto jpeg = net::encode_jpeg(*frame, 60);
+    benchmark::DoNotOptimize(net::picture_hash(frame.rgb));
+    auto jpeg = net::encode_jpeg(frame, 60);
     benchmark::DoNotOptimize(jpeg->data());
   }
 }
@@ -79,7 +80,8 @@ void BM_BareTurboJpegCompress(benchmark::State& state) {
 
 void BM_Capture(benchmark::State& state) {
   if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
-  for (auto _ : state) benchmark::DoNotOptimize(platform::capture_primary_screen(1920, 1080));
+  platform::RgbFrame frame;
+  for (auto _ : state) benchmark::DoNotOptimize(platform::capture_primary_screen_into(frame, 1920, 1080));
 }
 
 void BM_Downscale(benchmark::State& state) {
