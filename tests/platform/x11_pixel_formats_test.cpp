@@ -15,6 +15,7 @@
 #include "platform/screen_capture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/x11_root_picture.h"
 #include "support/xvfb_server.h"
 
 namespace tavro::platform {
@@ -33,16 +34,8 @@ void show_pixel_values(Display* display, const std::function<unsigned long(unsig
   for (unsigned y = 0; y < kHeight; ++y) {
     for (unsigned x = 0; x < kWidth; ++x) XPutPixel(image, static_cast<int>(x), static_cast<int>(y), value(x, y));
   }
-  Window root = RootWindow(display, screen);
-  Pixmap pixmap = XCreatePixmap(display, root, kWidth, kHeight, depth);
-  GC gc = XCreateGC(display, pixmap, 0, nullptr);
-  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, kWidth, kHeight);
-  XSetWindowBackgroundPixmap(display, root, pixmap);
-  XClearWindow(display, root);
-  XFreeGC(display, gc);
-  XFreePixmap(display, pixmap);
+  test::show_image_on_root(display, image);
   XDestroyImage(image);
-  XSync(display, False);
 }
 
 std::uint8_t eight_bits(unsigned long channel, unsigned long max) {
