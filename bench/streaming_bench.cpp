@@ -51,14 +51,16 @@ Pictures& pictures() {
 
 void BM_CaptureScaleHashJpeg(benchmark::State& state) {
   if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
-  // As the screen sender runs it: one picture buffer for the stream.
+  // As the screen sender runs it: one picture buffer for the stream, hashed as rows are made.
   platform::RgbFrame frame;
   for (auto _ : state) {
-    if (!platform::capture_primary_screen_into(frame, 1600, 900)) {
+    net::PictureHashing hashing;
+    auto rows_done = [&](std::size_t rows) { hashing.advance(frame.rgb, rows * frame.width * 3); };
+    if (!platform::capture_primary_screen_into(frame, 1600, 900, {}, rows_done)) {
       state.SkipWithError("capture failed");
       break;
     }
-    benchmark::DoNotOptimize(net::picture_hash(frame.rgb));
+    benchmark::DoNotOptimize(hashing.finish(frame.rgb));
     auto jpeg = net::encode_jpeg(frame, 60);
     benchmark::DoNotOptimize(jpeg->data());
   }

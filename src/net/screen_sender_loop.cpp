@@ -14,8 +14,10 @@ namespace tavro::net {
 namespace {
 
 void run_cycle(ScreenSendRule& rule, platform::RgbFrame& picture, const ScreenSenderIo& io) {
-  if (!io.capture(kScreenMaxWidthPixels, kScreenMaxHeightPixels, picture)) return;
-  std::uint64_t hash = picture_hash(picture.rgb);
+  PictureHashing hashing;
+  auto rows_done = [&](std::size_t rows) { hashing.advance(picture.rgb, rows * picture.width * 3); };
+  if (!io.capture(kScreenMaxWidthPixels, kScreenMaxHeightPixels, picture, rows_done)) return;
+  std::uint64_t hash = hashing.finish(picture.rgb);
   if (!rule.picture_due(hash, io.now())) return;
   rule.sending(io.now());
   std::optional<crypto::Bytes> jpeg = encode_jpeg(picture, kScreenJpegQuality);
@@ -30,8 +32,9 @@ void run_cycle(ScreenSendRule& rule, platform::RgbFrame& picture, const ScreenSe
 
 ScreenSenderIo desktop_screen_sender_io(std::function<void(crypto::ByteView)> send) {
   return {
-      .capture = [](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture) {
-        return capture_screen_any_into(picture, max_width, max_height);
+      .capture = [](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+                    const platform::RowsDone& rows_done) {
+        return capture_screen_any_into(picture, max_width, max_height, rows_done);
       },
       .send = std::move(send),
       .now = [] { return ScreenSendRule::Clock::now(); },

@@ -28,7 +28,8 @@ class SenderRun {
   // picture_for(cycle) gives the cycle's picture or none; the run stops after `cycles` captures.
   SenderRun(int cycles, std::function<std::optional<platform::RgbFrame>(int)> picture_for,
             std::chrono::milliseconds capture_takes = 0ms) {
-    io_.capture = [=, this](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture) {
+    io_.capture = [=, this](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+                            const platform::RowsDone&) {
       EXPECT_EQ(max_width, 1600u);
       EXPECT_EQ(max_height, 900u);
       capture_starts.push_back(now_ - start_);
