@@ -34,13 +34,13 @@ struct Pictures {
   platform::RgbFrame scaled = *platform::downscale_bgra_to_rgb(desktop, 1920, 1080, 1600, 900);
   crypto::Bytes jpeg = *net::encode_jpeg(scaled, 60);
   bool on_screen = false;
+  // Kept open for the whole run: when its last client leaves, the X server resets and the
+  // picture is gone (and connections made meanwhile are refused).
+  Display* display = XOpenDisplay(nullptr);
 
   Pictures() {
-    if (Display* display = XOpenDisplay(nullptr)) {
-      on_screen = DisplayWidth(display, 0) == 1920 && DisplayHeight(display, 0) == 1080 &&
-                  test::show_on_root(display, desktop, 1920, 1080);
-      XCloseDisplay(display);
-    }
+    on_screen = display != nullptr && DisplayWidth(display, 0) == 1920 && DisplayHeight(display, 0) == 1080 &&
+                test::show_on_root(display, desktop, 1920, 1080);
   }
 };
 
@@ -64,6 +64,8 @@ void BM_CaptureScaleHashJpeg(benchmark::State& state) {
     auto jpeg = net::encode_jpeg(frame, 60);
     benchmark::DoNotOptimize(jpeg->data());
   }
+  // The anchor compresses this same picture.
+  if (frame.rgb != pictures().scaled.rgb) state.SkipWithError("the screen does not show the test picture");
 }
 
 void BM_BareTurboJpegCompress(benchmark::State& state) {
