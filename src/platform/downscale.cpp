@@ -87,19 +87,6 @@ std::size_t Downscaler::rows_within(std::size_t source_rows) const {
   return std::min(rows, output_.height);
 }
 
-std::vector<Downscaler::RowRun> Downscaler::source_row_runs() const {
-  std::vector<RowRun> runs;
-  for (std::size_t y = 0; y < output_.height; ++y) {
-    std::size_t row = source_row(y);
-    if (!runs.empty() && runs.back().end >= row) {
-      runs.back().end = row + 1;
-    } else {
-      runs.push_back({row, row + 1});
-    }
-  }
-  return runs;
-}
-
 void Downscaler::scale_row_tail(const std::uint8_t* row, std::size_t from_x, std::uint8_t* rgb_row) const {
   std::uint8_t* target = rgb_row + from_x * 3;
   // 4 bytes a pixel, the spare one overwritten by the next; the row's last pixel exactly 3.

@@ -39,14 +39,6 @@ class Downscaler {
   // How many output rows are taken from the first `source_rows` rows of the source.
   std::size_t rows_within(std::size_t source_rows) const;
 
-  // The source rows the output is taken from, as runs of adjacent rows [first, end), top down.
-  struct RowRun {
-    std::size_t first;
-    std::size_t end;
-    friend bool operator==(const RowRun&, const RowRun&) = default;
-  };
-  std::vector<RowRun> source_row_runs() const;
-
   // Output rows [first, end) into `rgb`, the whole output picture (width * 3 bytes a row), from
   // BGRX source rows row_bytes apart; the source holds at least the rows these need.
   void scale_rows(const std::uint8_t* source, std::size_t row_bytes, std::size_t first, std::size_t end,

@@ -10,9 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include <span>
-
-#include "platform/downscale.h"
 #include "platform/x11_connection.h"
 
 namespace tavro::platform {
@@ -39,9 +36,6 @@ class SharedImage {
   // Reads the screen's rectangle (of this image's size) at (x, y); false when reading failed,
   // after which the rows reported so far are not to be used.
   bool read(int x, int y, const RowsArrived& arrived);
-
-  // Copies in bands only these rows, runs of [first, end); the others keep what they held.
-  void copy_only_rows(std::span<const Downscaler::RowRun> runs);
 
  private:
   explicit SharedImage(X11Connection& connection) : connection_(connection) {}

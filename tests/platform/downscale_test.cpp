@@ -141,18 +141,6 @@ TEST(Downscale, RowsWithinTheSourceRowsThatArrived) {
   for (auto [source_rows, rows] : cases) EXPECT_EQ(downscaler.rows_within(source_rows), rows) << source_rows;
 }
 
-TEST(Downscale, SourceRowsInRuns) {
-  using Runs = std::vector<Downscaler::RowRun>;
-  // 1080 to 900 takes five rows of every six.
-  Runs runs = Downscaler({1920, 1080}, {1600, 900}).source_row_runs();
-  ASSERT_EQ(runs.size(), 180u);
-  EXPECT_EQ(runs[0], (Downscaler::RowRun{0, 5}));
-  EXPECT_EQ(runs[1], (Downscaler::RowRun{6, 11}));
-  EXPECT_EQ(runs.back(), (Downscaler::RowRun{1074, 1079}));
-  EXPECT_EQ(Downscaler({800, 600}, {800, 600}).source_row_runs(), (Runs{{0, 600}}));
-  EXPECT_EQ(Downscaler({10, 10}, {4, 4}).source_row_runs(), (Runs{{0, 1}, {2, 3}, {5, 6}, {7, 8}}));
-}
-
 TEST(Downscale, MadeInPartsAsTheSourceArrives) {
   auto pixels = noise(1920 * 1080 * 4, 5);
   Downscaler downscaler({1920, 1080}, {1600, 900});

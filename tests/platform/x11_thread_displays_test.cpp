@@ -124,27 +124,5 @@ TEST_F(ThreadDisplays, SharedImageReadsTheScreenInBandsOrWhole) {
   }
 }
 
-TEST_F(ThreadDisplays, SharedImageInBandsCopiesOnlyTheRowsAsked) {
-  if (!XShmQueryExtension(display_)) GTEST_SKIP() << "the server offers no MIT-SHM";
-  auto connection = X11Connection::open("");
-  ASSERT_TRUE(connection);
-  auto image = SharedImage::make(*connection, 1920, 1080, true);
-  ASSERT_TRUE(image);
-  ASSERT_TRUE(image->banded());
-  const Downscaler::RowRun runs[] = {{0, 10}, {500, 501}, {1070, 1080}};
-  image->copy_only_rows(runs);
-  ASSERT_TRUE(image->read(0, 0, [](std::size_t) {}));
-  auto row_is = [&](std::size_t y, bool from_screen) {
-    const std::uint8_t* row = image->pixels() + y * image->row_bytes();
-    bool blank = std::all_of(row, row + 1920 * 4, [](std::uint8_t byte) { return byte == 0; });
-    bool screen = true;
-    for (std::size_t x = 0; x < 1920 && screen; ++x) screen = std::memcmp(row + x * 4, &picture_[(y * 1920 + x) * 4], 3) == 0;
-    return from_screen ? screen : blank;
-  };
-  // A new segment is zeroed: rows not asked for stay so.
-  for (std::size_t y : {0, 9, 500, 1070, 1079}) EXPECT_TRUE(row_is(y, true)) << y;
-  for (std::size_t y : {10, 499, 501, 1069}) EXPECT_TRUE(row_is(y, false)) << y;
-}
-
 }  // namespace
 }  // namespace tavro::platform
