@@ -196,6 +196,12 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  // Said before any run: this libbenchmark (1.7.1) crashes working out the statistics of
+  // repetitions whose first one was skipped.
+  if (!pictures().on_screen) {
+    std::fprintf(stderr, "ERROR: needs a 1920x1080 display in DISPLAY\n");
+    return 1;
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
