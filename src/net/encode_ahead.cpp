@@ -12,7 +12,9 @@ void EncodeAhead::begin(bool resend_due) {
 
 bool EncodeAhead::rows_hashed(std::size_t rows, std::uint64_t hash) {
   current_.push_back({rows, hash});
-  if (encode_) return true;
+  // Nothing to compare with (the last picture came whole, from the agent): wait for the whole
+  // picture's hash rather than guess.
+  if (encode_ || last_.empty()) return encode_;
   while (compared_ < last_.size() && last_[compared_].rows < rows) ++compared_;
   // A boundary the last picture did not have (another size) counts as a change.
   bool same = compared_ < last_.size() && last_[compared_].rows == rows && last_[compared_].hash == hash;

@@ -16,8 +16,8 @@ struct Picture {
 
 TEST(EncodeAhead, EncodesFromTheFirstBoundaryThatDiffersFromTheLastWholePicture) {
   std::vector<Picture> pictures = {
-      // No picture before: every boundary is new.
-      {false, {{10, 1}, {20, 2}}, {true, true}},
+      // No picture before: nothing to compare with, so nothing is guessed.
+      {false, {{10, 1}, {20, 2}}, {false, false}},
       // The same rows hash the same: nothing is encoded while capturing.
       {false, {{10, 1}, {20, 2}}, {false, false}},
       // A resend goes out whatever it shows: at once.
@@ -37,9 +37,12 @@ TEST(EncodeAhead, EncodesFromTheFirstBoundaryThatDiffersFromTheLastWholePicture)
       {false, {{5, 9}, {15, 4}, {20, 3}}, {false, true, true}},
       // Fewer boundaries than before: the ones that match count as the same.
       {false, {{5, 9}}, {false}},
-      // No rows reported at all (a whole picture from elsewhere): nothing to compare the next with.
+      // No rows reported at all (a whole picture from the agent): the next one waits for its
+      // whole hash, unless it goes out anyway.
       {false, {}, {}},
-      {false, {{5, 9}}, {true}},
+      {false, {{5, 9}}, {false}},
+      {false, {}, {}},
+      {true, {{5, 9}}, {true}},
   };
   EncodeAhead ahead;
   for (std::size_t p = 0; p < pictures.size(); ++p) {
