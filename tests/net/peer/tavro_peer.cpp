@@ -6,6 +6,9 @@
 // key VK 1|0, allow-input 1|0, bye. End of input closes the session thread as a closing
 // window does. A partner streams the screen of the display in DISPLAY and injects input there;
 // --save-frames keeps the latest picture received as DIR/latest.png.
+// The helper switches (--service, --desktop-agent, --install-helper, --uninstall-helper) run
+// the helper modes as the real executable does, so a copy of tavro-peer can be installed as
+// the helper and its agent serves tavro-peer partners.
 #include <cstdio>
 #include <cstdlib>
 #include <atomic>
@@ -22,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "crypto/x25519.h"
+#include "helper/helper_modes.h"
 #include "identity/id.h"
 #include "identity/identity.h"
 #include "net/tunnel_thread.h"
@@ -177,6 +181,9 @@ struct Wake {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2) {
+    if (auto mode = helper::helper_mode_from_switch(argv[1])) return helper::run_helper_mode(*mode);
+  }
   Options options = parse_options(argc, argv);
   identity::Identity identity = make_identity(options);
   identity::Id own_id = identity::id_from_public_key(identity.public_key);

@@ -1,0 +1,23 @@
+#include "helper/root_log.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "helper/constants.h"
+#include "os/root_owned_path.h"
+#include "os/system_folder.h"
+
+namespace tavro::helper {
+
+std::filesystem::path root_log_folder() { return os::system_folder() / kRootLogFolder; }
+
+void log_in_root_folder() {
+  if (::geteuid() != 0) return;
+  std::filesystem::path folder = root_log_folder();
+  if (os::make_root_owned_folders(os::system_folder()) || os::make_root_owned_folders(folder)) return;
+  // The log file lives in the temporary folder; pointing that at the root folder moves it.
+  ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+}  // namespace tavro::helper
