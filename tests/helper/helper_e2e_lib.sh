@@ -10,12 +10,12 @@ if [ -z "${TAVRO_HELPER_NAMESPACES:-}" ]; then
   exec env TAVRO_HELPER_NAMESPACES=1 unshare --mount --net --pid --fork --mount-proc bash "$0" "$@"
 fi
 mount -t tmpfs -o mode=0755 tavro-test-tmp /tmp
-ip link set lo up
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+# The peer scripts' helpers (work folder, peers on FIFOs, wait_for), already in a namespace.
+export TAVRO_PEER_NETNS=1
+source "$(dirname "${BASH_SOURCE[0]}")/../net/peer_e2e_lib.sh"
 chmod 0755 "$work"
 tavro=$1
 build=$(dirname "$1")
-export TMPDIR=$work
 export TAVRO_SYSTEM_FOLDER=$work/system
 export ProgramFiles=$work/programs
 installed=$ProgramFiles/TAVRO/TAVRO.exe
