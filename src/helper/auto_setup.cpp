@@ -40,7 +40,7 @@ std::string setup_message(const std::optional<SetupResult>& result) {
   return "Couldn't set the helper up by itself: " + *result->error;
 }
 
-void helper_setup_thread(const Shared<HelperStatus>& status) {
+void helper_setup_thread(const SharedHelperStatus& status) {
   status->with([](HelperStatus& value) { value = HelperStatus{.busy = true, .message = ""}; });
   std::string message = setup_message(auto_setup_helper_if_admin());
   status->with([&](HelperStatus& value) { value = HelperStatus{.busy = false, .message = message}; });

@@ -32,6 +32,6 @@ std::optional<SetupResult> auto_setup_helper_if_admin();
 std::string setup_message(const std::optional<SetupResult>& result);
 
 // The body of the unnamed thread the window process starts once at its start.
-void helper_setup_thread(const Shared<HelperStatus>& status);
+void helper_setup_thread(const SharedHelperStatus& status);
 
 }  // namespace tavro::helper

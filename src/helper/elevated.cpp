@@ -39,7 +39,7 @@ std::optional<std::string> run_elevated_helper_setup(const std::string& helper_s
 }
 
 void helper_action_thread(const std::string& helper_switch, const std::string& success_text,
-                          const Shared<HelperStatus>& status) {
+                          const SharedHelperStatus& status) {
   std::optional<std::string> error = run_elevated_helper_setup(helper_switch);
   status->with([&](HelperStatus& value) { value = HelperStatus{.busy = false, .message = error.value_or(success_text)}; });
 }

@@ -33,6 +33,6 @@ std::optional<std::string> run_elevated_helper_setup(const std::string& helper_s
 
 // The body of the unnamed thread an action button starts.
 void helper_action_thread(const std::string& helper_switch, const std::string& success_text,
-                          const Shared<HelperStatus>& status);
+                          const SharedHelperStatus& status);
 
 }  // namespace tavro::helper

@@ -1,14 +1,19 @@
 #pragma once
+// The busy flag and last message of a helper action, shared between the window and the
+// helper threads; every writer replaces both fields under the lock.
 #include <string>
+
+#include "base/shared.h"
 
 namespace tavro::helper {
 
-// The busy flag and the last message of a helper action, shared (as Shared<HelperStatus>)
-// between the window, the helper set-up thread and the helper action threads. Every writer
-// replaces both fields under the record's lock.
 struct HelperStatus {
-  bool busy = false;     // a helper action or the automatic set-up is running
-  std::string message;   // the outcome of the last finished action; empty: nothing to show
+  bool busy = false;
+  std::string message;  // empty when there is nothing to show
 };
+
+using SharedHelperStatus = Shared<HelperStatus>;
+
+inline SharedHelperStatus make_helper_status() { return make_shared_record<HelperStatus>(); }
 
 }  // namespace tavro::helper
