@@ -40,6 +40,8 @@ alive() {
   [ "${stat%% *}" != Z ] && [ "${stat%% *}" != X ]
 }
 
+ended() { ! alive "$1"; }
+
 # start_ticks PID: when the process started, in clock ticks after boot.
 start_ticks() {
   local stat
@@ -86,6 +88,7 @@ start_display() {
   xauth -q -f "$work/$name.server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -auth "$work/$name.server-auth" \
     3>"$work/$name.number" 2>/dev/null &
+  pids+=($!)
   for _ in $(seq 100); do [ -s "$work/$name.number" ] && break; sleep 0.1; done
   [ -s "$work/$name.number" ] || fail "Xvfb $name did not start"
   printf -v "${name}_display" ':%s' "$(cat "$work/$name.number")"
