@@ -60,6 +60,11 @@ bool started_process_alive(const ServiceRecord& record) {
   return record.pid > 0 && process_alive(record.pid, record.start_time);
 }
 
+// What the service last reported while its process lives; stopped once it has ended.
+ServiceState current_state(const ServiceRecord& record) {
+  return started_process_alive(record) ? record.reported : ServiceState::Stopped;
+}
+
 std::vector<std::string> service_environment() {
   std::vector<std::string> environment{kServicePath};
   if (auto moved = env_var(kSystemFolderVariable); moved && !moved->empty()) {
@@ -135,14 +140,15 @@ std::expected<ServiceRecord, ServiceError> ServiceHandle::read_record() const { 
 std::expected<ServiceState, ServiceError> ServiceHandle::query_status() const {
   auto record = read_record();
   if (!record) return std::unexpected(record.error());
-  return started_process_alive(*record) ? record->reported : ServiceState::Stopped;
+  return current_state(*record);
 }
 
 std::expected<void, ServiceError> ServiceHandle::start() const {
   if (access_ != ServiceAccess::Full) return std::unexpected(kErrorAccessDenied);
   std::optional<HeldProcess> held;
   auto recorded = change_record(folder_, name_, [&](ServiceRecord& record) -> std::expected<void, ServiceError> {
-    if (started_process_alive(record)) return std::unexpected(kErrorServiceAlreadyRunning);
+    // A service that reported stopped may still be on its way out; a new one starts anyway.
+    if (current_state(record) != ServiceState::Stopped) return std::unexpected(kErrorServiceAlreadyRunning);
     auto started = HeldProcess::start(record.definition.command, service_environment());
     if (!started) return std::unexpected(start_error(started.error()));
     auto stat = read_process_stat(started->pid());
@@ -155,7 +161,14 @@ std::expected<void, ServiceError> ServiceHandle::start() const {
   });
   if (!recorded) return recorded;
   // Recorded first, so the service finds itself in the registry as soon as it runs.
-  if (int error = held->release(); error != 0) return std::unexpected(start_error(error));
+  if (int error = held->release(); error != 0) {
+    pid_t failed = held->pid();
+    (void)change_record(folder_, name_, [failed](ServiceRecord& record) -> std::expected<void, ServiceError> {
+      if (record.pid == failed) record = ServiceRecord{.definition = record.definition};
+      return {};
+    });
+    return std::unexpected(start_error(error));
+  }
   return {};
 }
 
@@ -163,7 +176,7 @@ std::expected<void, ServiceError> ServiceHandle::stop() const {
   if (access_ != ServiceAccess::Full) return std::unexpected(kErrorAccessDenied);
   auto record = read_record();
   if (!record) return std::unexpected(record.error());
-  if (!started_process_alive(*record)) return std::unexpected(kErrorServiceNotActive);
+  if (current_state(*record) == ServiceState::Stopped) return std::unexpected(kErrorServiceNotActive);
   int error = signal_process(record->pid, record->start_time, SIGTERM);
   if (error == ESRCH) return std::unexpected(kErrorServiceNotActive);
   if (error != 0) return std::unexpected(service_error_from_errno(error));

@@ -62,7 +62,7 @@ class ServiceHandle {
 
   std::expected<ServiceState, ServiceError> query_status() const;
   std::expected<ServiceRecord, ServiceError> read_record() const;
-  // 1056 while the last started process is alive.
+  // 1056 unless the service is stopped.
   std::expected<void, ServiceError> start() const;
   // The stop request; 1062 when the service is not running.
   std::expected<void, ServiceError> stop() const;

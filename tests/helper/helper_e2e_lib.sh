@@ -50,10 +50,15 @@ start_ticks() {
   echo "$stat" | awk '{ print $20 }'
 }
 
-# live_pids PATTERN: the processes whose command line matches, zombies left out.
+# live_pids PATTERN: the processes whose command line (blank-separated) matches the extended
+# regular expression, zombies left out.
 live_pids() {
-  local pid
-  for pid in $(pgrep -f -- "$1"); do alive "$pid" && echo "$pid"; done
+  local entry pid
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+    tr '\0' ' ' 2>/dev/null <"$entry/cmdline" | sed 's/ $//' | grep -qE -- "$1" && alive "$pid" && echo "$pid"
+  done
   return 0
 }
 

@@ -45,12 +45,12 @@ one_agent || fail "the second agent disturbed the first"
 # The console changes once the next launch is due: the agent is replaced within a turn or two.
 sleep 3
 write_console console :51
-changed=$(date +%s%N)
+changed=$(awk -v hz="$ticks_per_second" '{ printf "%d", $1 * hz }' /proc/uptime)
 wait_until 5 ended "$first"
 wait_until 5 one_agent
 second=$(agent_pids)
 second_started=$(start_ticks "$second")
-echo "agent replaced $(( ($(date +%s%N) - changed) / 1000000 )) ms after the console changed"
+echo "agent replaced $(( (second_started - changed) * 1000 / ticks_per_second )) ms after the console changed"
 [ "$(agent_display "$second")" = :51 ] || fail "the new agent has DISPLAY $(agent_display "$second")"
 
 # Changed straight back: the next launch waits for 3 s after the last.

@@ -20,7 +20,24 @@ class LocalPipe : public ::testing::Test {
  protected:
   std::filesystem::path socket_path() const { return dir_ / "pipe"; }
   std::filesystem::path lock_path() const { return dir_ / "pipe.lock"; }
+
+  // A listener with one client connected to it and accepted.
+  void connect_pair() {
+    auto listener = LocalListener::open(socket_path(), lock_path());
+    ASSERT_TRUE(listener);
+    listener_.emplace(std::move(*listener));
+    auto client = LocalConnection::connect(socket_path());
+    ASSERT_TRUE(client);
+    client_.emplace(std::move(*client));
+    auto server = listener_->accept();
+    ASSERT_TRUE(server);
+    server_.emplace(std::move(*server));
+  }
+
   testing::TempDir dir_;
+  std::optional<LocalListener> listener_;
+  std::optional<LocalConnection> client_;
+  std::optional<LocalConnection> server_;
 };
 
 // A socket file as a listener that ended without cleaning up leaves it.
@@ -58,12 +75,9 @@ TEST_F(LocalPipe, SomethingElseAtThePathIsNotRemoved) {
 }
 
 TEST_F(LocalPipe, BothEndsSeeWhoIsAtTheOther) {
-  auto listener = LocalListener::open(socket_path(), lock_path());
-  ASSERT_TRUE(listener);
-  auto client = LocalConnection::connect(socket_path());
-  ASSERT_TRUE(client);
-  auto server = listener->accept();
-  ASSERT_TRUE(server);
+  ASSERT_NO_FATAL_FAILURE(connect_pair());
+  auto& client = client_;
+  auto& server = server_;
   EXPECT_EQ(client->peer()->pid, ::getpid());
   EXPECT_EQ(client->peer()->uid, ::geteuid());
   EXPECT_EQ(server->peer()->pid, ::getpid());
@@ -79,20 +93,16 @@ TEST_F(LocalPipe, BothEndsSeeWhoIsAtTheOther) {
 }
 
 TEST_F(LocalPipe, ReadsAndWritesGiveUpInsteadOfWaitingForever) {
-  auto listener = LocalListener::open(socket_path(), lock_path());
-  ASSERT_TRUE(listener);
-  auto client = LocalConnection::connect(socket_path());
-  ASSERT_TRUE(client);
-  auto server = listener->accept();
-  ASSERT_TRUE(server);
+  ASSERT_NO_FATAL_FAILURE(connect_pair());
+  auto& client = client_;
+  auto& server = server_;
   std::uint8_t byte = 0;
   EXPECT_FALSE(client->read_exact(std::span(&byte, 1), 50ms));
   // Nobody reads: the buffers fill and the write stops after its idle time.
-  std::vector<std::uint8_t> big(64 << 20);
+  std::vector<std::uint8_t> big(16 << 20);
   EXPECT_FALSE(client->write_all(big, 50ms));
   // A closed end: no SIGPIPE, just a failure.
   *server = LocalConnection(-1);
-  std::vector<std::uint8_t> small(16);
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i) ok = client->write_all(big, 50ms);
   EXPECT_FALSE(ok);

@@ -18,6 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The error of a result, none for a success (never reading the error of a success).
+template <class T>
+std::optional<ServiceError> error_of(const std::expected<T, ServiceError>& result) {
+  if (result) return std::nullopt;
+  return result.error();
+}
+
 // A system folder of the test's own; the test runs where /tmp is a root-only tmpfs.
 class Registry : public ::testing::Test {
  protected:
@@ -56,27 +63,27 @@ class Registry : public ::testing::Test {
 TEST_F(Registry, ServicesThatAreNotThereAndNamesThatCannotBe) {
   auto query = ServiceManager::open(ServiceAccess::Query);
   ASSERT_TRUE(query);
-  EXPECT_EQ(query->open_service("TavroHelper", ServiceAccess::Query).error(), kErrorServiceDoesNotExist);
+  EXPECT_EQ(error_of(query->open_service("TavroHelper", ServiceAccess::Query)), kErrorServiceDoesNotExist);
   ServiceManager manager = full();
-  EXPECT_EQ(manager.open_service("../x", ServiceAccess::Full).error(), kErrorServiceDoesNotExist);
-  EXPECT_EQ(manager.create_service({.name = "a/b", .display_name = "", .description = "", .command = {"/bin/true"}})
-                .error(),
+  EXPECT_EQ(error_of(manager.open_service("../x", ServiceAccess::Full)), kErrorServiceDoesNotExist);
+  EXPECT_EQ(error_of(manager.create_service(
+                {.name = "a/b", .display_name = "", .description = "", .command = {"/bin/true"}})),
             kErrorInvalidParameter);
-  EXPECT_EQ(manager.create_service({.name = "Empty", .display_name = "", .description = "", .command = {}}).error(),
+  EXPECT_EQ(error_of(manager.create_service({.name = "Empty", .display_name = "", .description = "", .command = {}})),
             kErrorInvalidParameter);
 }
 
 TEST_F(Registry, CreateStartStopRemoveWithTheirErrorNumbers) {
   ServiceHandle service = created("polite");
-  EXPECT_EQ(full().create_service({.name = "FakeService", .display_name = "", .description = "", .command = {"/x"}})
-                .error(),
+  EXPECT_EQ(error_of(full().create_service(
+                {.name = "FakeService", .display_name = "", .description = "", .command = {"/x"}})),
             kErrorServiceExists);
   EXPECT_EQ(service.query_status(), ServiceState::Stopped);
-  EXPECT_EQ(service.stop().error(), kErrorServiceNotActive);
+  EXPECT_EQ(error_of(service.stop()), kErrorServiceNotActive);
 
   ASSERT_TRUE(service.start());
   EXPECT_EQ(wait_for_state(service, ServiceState::Running), ServiceState::Running);
-  EXPECT_EQ(service.start().error(), kErrorServiceAlreadyRunning);
+  EXPECT_EQ(error_of(service.start()), kErrorServiceAlreadyRunning);
   // Started apart: the service is not this process's child.
   auto record = service.read_record();
   ASSERT_TRUE(record);
@@ -85,13 +92,13 @@ TEST_F(Registry, CreateStartStopRemoveWithTheirErrorNumbers) {
 
   ASSERT_TRUE(service.stop());
   EXPECT_EQ(wait_for_state(service, ServiceState::Stopped), ServiceState::Stopped);
-  EXPECT_EQ(service.stop().error(), kErrorServiceNotActive);
+  EXPECT_EQ(error_of(service.stop()), kErrorServiceNotActive);
   EXPECT_TRUE(service.set_description("Something else"));
   EXPECT_EQ(service.read_record()->definition.description, "Something else");
   ASSERT_TRUE(service.remove());
-  EXPECT_EQ(service.query_status().error(), kErrorServiceDoesNotExist);
-  EXPECT_EQ(service.remove().error(), kErrorServiceDoesNotExist);
-  EXPECT_EQ(full().open_service("FakeService", ServiceAccess::Query).error(), kErrorServiceDoesNotExist);
+  EXPECT_EQ(error_of(service.query_status()), kErrorServiceDoesNotExist);
+  EXPECT_EQ(error_of(service.remove()), kErrorServiceDoesNotExist);
+  EXPECT_EQ(error_of(full().open_service("FakeService", ServiceAccess::Query)), kErrorServiceDoesNotExist);
 }
 
 TEST_F(Registry, AnEndedServiceIsStoppedWhateverItLastReported) {
@@ -113,7 +120,7 @@ TEST_F(Registry, AProgramThatCannotStartFailsTheStart) {
   auto service = full().create_service(
       {.name = "Missing", .display_name = "", .description = "", .command = {"/nonexistent/service"}});
   ASSERT_TRUE(service);
-  EXPECT_EQ(service->start().error(), kErrorFileNotFound);
+  EXPECT_EQ(error_of(service->start()), kErrorFileNotFound);
   EXPECT_EQ(service->query_status(), ServiceState::Stopped);
 }
 
@@ -124,7 +131,7 @@ TEST_F(Registry, OnlyAProcessTheRegistryStartedIsTheService) {
   int status = 0;
   ::waitpid(direct, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 3);
-  EXPECT_EQ(ServiceStatusReporter::connect("FakeService").error(), kErrorFailedServiceControllerConnect);
+  EXPECT_EQ(error_of(ServiceStatusReporter::connect("FakeService")), kErrorFailedServiceControllerConnect);
 }
 
 TEST_F(Registry, FullAccessNeedsRootAndARegistryOnlyRootCanChange) {
@@ -143,8 +150,8 @@ TEST_F(Registry, FullAccessNeedsRootAndARegistryOnlyRootCanChange) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   ::chmod((dir_ / "system").c_str(), 0777);
-  EXPECT_EQ(ServiceManager::open(ServiceAccess::Query).error(), kErrorAccessDenied);
-  EXPECT_EQ(ServiceManager::open(ServiceAccess::Full).error(), kErrorAccessDenied);
+  EXPECT_EQ(error_of(ServiceManager::open(ServiceAccess::Query)), kErrorAccessDenied);
+  EXPECT_EQ(error_of(ServiceManager::open(ServiceAccess::Full)), kErrorAccessDenied);
 }
 
 }  // namespace
