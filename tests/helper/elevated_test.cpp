@@ -70,7 +70,8 @@ TEST_F(ElevatedActions, AFailedOrHangingRunPointsAtTheLog) {
   EXPECT_EQ(run(ElevationRoute::Direct), failed);
   EXPECT_EQ(run(ElevationRoute::Prompt), failed);
   env_.unset("PROGRAM_EXIT");
-  write_script(dir_ / "program", "sleep 3");
+  // Its output goes elsewhere, so nothing waits for the run that is left behind.
+  write_script(dir_ / "program", "exec sleep 3 >/dev/null 2>&1 </dev/null");
   EXPECT_EQ(run(ElevationRoute::Direct, 100ms), failed);
 }
 
