@@ -82,7 +82,9 @@ inline constexpr std::chrono::milliseconds kChunkBurstPause{1};
 inline constexpr std::size_t kMaxPendingFrames = 8;
 inline constexpr std::size_t kMaxFrameChunks = 4096;
 inline constexpr std::size_t kMaxFrameBytes = 8 * 1024 * 1024;
-inline constexpr std::size_t kMaxDecodedSidePixels = 8192;
+// Senders scale to 1600x900; a picture larger than this, or with more scans, is not decoded.
+inline constexpr std::size_t kMaxDecodedSidePixels = 2048;
+inline constexpr int kMaxDecodedScans = 4;
 inline constexpr std::size_t kMaxDecodeMemoryBytes = 512 * 1024 * 1024;
 
 // The session socket and its loop.
@@ -119,8 +121,20 @@ inline constexpr int kLockoutMaxDoublings = 6;
 inline constexpr std::chrono::seconds kLongestLockout{3600};
 inline constexpr std::size_t kLockoutTableLimit = 1024;
 
+// Work for senders nobody has authenticated, counted in any one-second span: first handshake
+// messages read (per source IP address and in all; the rest are dropped before any
+// cryptography) and probe replies sent (per destination IP address).
+inline constexpr std::chrono::seconds kRateSpan{1};
+inline constexpr std::size_t kHandshakeInitsPerAddressPerSecond = 10;
+inline constexpr std::size_t kHandshakeInitsPerSecond = 100;
+inline constexpr std::size_t kProbeRepliesPerAddressPerSecond = 20;
+inline constexpr std::size_t kRateTableLimit = 1024;  // addresses tracked by one limit
+
 // Bounds on what a partner can make this PC keep.
 inline constexpr std::size_t kMaxChatTextBytes = 4000;
+// The longest chat this PC sends: one ChatMessage fits one tunnel packet of the relay's
+// 1420-byte MTU, where nothing fragments. The UI refuses longer texts; the session drops them.
+inline constexpr std::size_t kMaxSentChatTextBytes = 1355;
 inline constexpr std::size_t kMaxChatLogLines = 1000;
 inline constexpr std::size_t kMaxSeenChatIds = 1000;
 inline constexpr std::size_t kMaxUnackedChats = 1000;

@@ -1,5 +1,6 @@
 #include "net/datagrams.h"
 
+#include <algorithm>
 #include <string>
 
 #include "crypto/random.h"
@@ -15,11 +16,6 @@
 namespace tavro::net {
 namespace {
 
-bool is_unconfirmed_session(const LinkPhase& phase) {
-  auto* established = std::get_if<LinkPhase::Established>(&phase.state);
-  return established && !established->session.confirmed;
-}
-
 void fail_handshake(NetState& state, std::string text) {
   end_session(state, std::nullopt, false);
   set_status(state, {SessionStatus::Failed{std::move(text)}});
@@ -27,7 +23,8 @@ void fail_handshake(NetState& state, std::string text) {
 
 void on_probe(NetState& state, const Probe& probe, const SocketAddress& source, bool via_tunnel) {
   bool mine = probe.asked_id == state.own_id || (via_tunnel && relay_id(state.partner_id_slot) == probe.asked_id);
-  if (!mine) return;
+  // The source may be forged: this PC must not answer one address at any rate.
+  if (!mine || !state.probe_replies.allow(source.ip, state.now())) return;
   send_to_partner(state.send_path, build_probe_reply(probe.asked_id, state.identity.public_key), source);
 }
 
@@ -53,14 +50,19 @@ void on_probe_reply(NetState& state, const ProbeReply& reply, const SocketAddres
   set_status(state, {SessionStatus::Handshaking{}});
 }
 
-// Logs and refuses a source under an active lock-out.
-bool locked_out(NetState& state, const IpAddress& address, bool with_log_line) {
-  auto remaining = lockout_remaining(state.wrong_passwords, address, state.now());
-  if (remaining && with_log_line) state.log(lockout_refusal_line(address, *remaining));
-  return remaining.has_value();
+// Refuses a source under an active lock-out, with the refusal's log line once per lock-out.
+bool refused_for_lockout(NetState& state, const IpAddress& address) {
+  auto refusal = refuse_locked_out(state.wrong_passwords, address, state.now());
+  if (refusal && refusal->log_line) state.log(*refusal->log_line);
+  return refusal.has_value();
 }
 
-void on_handshake_init(NetState& state, const HandshakeInit& init, const SocketAddress& source) {
+const Session* unconfirmed_session(const LinkPhase& phase) {
+  auto* established = std::get_if<LinkPhase::Established>(&phase.state);
+  return established && !established->session.confirmed ? &established->session : nullptr;
+}
+
+void on_handshake_init(NetState& state, const HandshakeInit& init, ByteView datagram, const SocketAddress& source) {
   if (std::holds_alternative<LinkPhase::Searching>(state.phase.state) ||
       std::holds_alternative<LinkPhase::AwaitingResponse>(state.phase.state)) {
     return;
@@ -69,18 +71,24 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, const SocketA
       established && established->session.confirmed) {
     return;
   }
-  if (locked_out(state, source.ip, true)) return;
+  if (const Session* pending = unconfirmed_session(state.phase);
+      pending && std::ranges::equal(pending->opening_init, datagram)) {
+    return;
+  }
+  if (refused_for_lockout(state, source.ip)) return;
+  if (!state.handshake_inits.allow(source.ip, state.now())) return;
 
   // Read and check the sender's claim before the message may touch any state: a forged
   // datagram must not replace the unconfirmed session nor count a wrong password.
   auto read = read_handshake_init(state.identity.private_key, init.noise_message, state.own_id);
   if (!read || identity::id_from_public_key(read->initiator_key) != read->claim.claimed_id) return;
 
-  if (is_unconfirmed_session(state.phase)) {
-    IpAddress replaced = std::get<LinkPhase::Established>(state.phase.state).session.sender->peer().ip;
+  if (const Session* pending = unconfirmed_session(state.phase)) {
+    IpAddress replaced = pending->sender->peer().ip;
     state.phase = {};
     record_wrong_password(state, replaced);
-    if (locked_out(state, source.ip, false)) return;
+    // Locked out by this very count: dropped without a refusal line.
+    if (lockout_remaining(state.wrong_passwords, source.ip, state.now())) return;
   }
 
   if (read->claim.target_id != state.own_id && relay_id(state.partner_id_slot) != read->claim.target_id) return;
@@ -95,13 +103,15 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, const SocketA
   if (!transport) return;
   std::uint32_t local_index = crypto::random_u32();
   send_to_partner(state.send_path, build_handshake_response(local_index, init.sender_index, *message), source);
-  state.phase = {LinkPhase::Established{new_session(state.send_path, state.now(),
-                                                    {.incoming = true,
-                                                     .transport = *transport,
-                                                     .local_index = local_index,
-                                                     .remote_index = init.sender_index,
-                                                     .peer = source,
-                                                     .display_id = read->claim.display_id})}};
+  Session session = new_session(state.send_path, state.now(),
+                                {.incoming = true,
+                                 .transport = *transport,
+                                 .local_index = local_index,
+                                 .remote_index = init.sender_index,
+                                 .peer = source,
+                                 .display_id = read->claim.display_id});
+  session.opening_init.assign(datagram.begin(), datagram.end());
+  state.phase = {LinkPhase::Established{std::move(session)}};
 }
 
 void on_handshake_response(NetState& state, const HandshakeResponse& response, const SocketAddress& source) {
@@ -208,7 +218,7 @@ void handle_datagram(NetState& state, crypto::ByteView datagram, const SocketAdd
       if (auto reply = parse_probe_reply(datagram)) on_probe_reply(state, *reply, source);
       break;
     case DatagramKind::HandshakeInit:
-      if (auto init = parse_handshake_init(datagram)) on_handshake_init(state, *init, source);
+      if (auto init = parse_handshake_init(datagram)) on_handshake_init(state, *init, datagram, source);
       break;
     case DatagramKind::HandshakeResponse:
       if (auto response = parse_handshake_response(datagram)) on_handshake_response(state, *response, source);

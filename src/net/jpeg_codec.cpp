@@ -28,6 +28,7 @@ void* thread_compressor() {
 struct DecodeJob {
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
+  jpeg_progress_mgr progress{};
   std::jmp_buf failed{};
 };
 
@@ -36,12 +37,19 @@ void jump_out(j_common_ptr info) {
   std::longjmp(job->failed, 1);
 }
 
+// libjpeg calls this before each step of input, so a scan over the limit stops the decode
+// before any of its data is read: every scan of a progressive picture is a pass over it.
+void limit_scans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxDecodedScans) jump_out(info);
+}
+
 void stay_quiet(j_common_ptr) {}
 
 // Each step keeps its own jump target and changes only the job after setting it.
 bool read_header(DecodeJob& job, crypto::ByteView jpeg) {
   if (setjmp(job.failed) != 0) return false;
-  jpeg_create_decompress(&job.info);
+  jpeg_create_decompress(&job.info);  // clears every field but err and client_data
+  job.info.progress = &job.progress;
   jpeg_mem_src(&job.info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   return jpeg_read_header(&job.info, TRUE) == JPEG_HEADER_OK;
 }
@@ -100,6 +108,7 @@ std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg) {
   job->errors.error_exit = jump_out;
   job->errors.output_message = stay_quiet;
   job->info.client_data = job.get();
+  job->progress.progress_monitor = limit_scans;
   std::optional<RemoteFrame> frame;
   if (read_header(*job, jpeg)) {
     std::size_t width = job->info.image_width;

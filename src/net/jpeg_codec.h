@@ -12,7 +12,8 @@ namespace tavro::net {
 std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int quality);
 
 // The picture as opaque RGBA; none when the bytes are not a JPEG this decoder reads, a side is
-// 0 or above 8192 pixels, or decoding would take more than 512 MiB.
+// 0 or above 2048 pixels, it has more than 4 scans, or decoding would take more than 512 MiB.
+// The size is checked from the header, before any picture memory is taken.
 std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg);
 
 }  // namespace tavro::net

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "net/constants.h"
 
@@ -19,6 +20,7 @@ std::string note_wrong_password(LockoutTable& table, const IpAddress& address, I
   std::string line;
   if (auto lockout = lockout_for(entry.failures)) {
     entry.locked_until = now + *lockout;
+    entry.refusal_logged = false;
     line = "Incoming connection from " + to_string(address) + ": wrong password (" + std::to_string(entry.failures) +
            "x), locked out for " + std::to_string(lockout->count()) + " s";
   } else {
@@ -44,6 +46,13 @@ void expire_deadlines(LockoutTable& table, Instant now) {
 std::string lockout_refusal_line(const IpAddress& address, std::chrono::steady_clock::duration remaining) {
   return "Incoming connection from " + to_string(address) + ": refused, locked out for " +
          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(remaining).count()) + " s more";
+}
+
+std::optional<LockoutRefusal> refuse_locked_out(LockoutTable& table, const IpAddress& address, Instant now) {
+  auto remaining = lockout_remaining(table, address, now);
+  if (!remaining) return std::nullopt;
+  if (std::exchange(table.at(address).refusal_logged, true)) return LockoutRefusal{};
+  return LockoutRefusal{lockout_refusal_line(address, *remaining)};
 }
 
 }  // namespace tavro::net

@@ -14,6 +14,7 @@ namespace tavro::net {
 struct LockoutEntry {
   std::uint32_t failures = 0;
   std::optional<Instant> locked_until;
+  bool refusal_logged = false;  // the current lock-out's refusal line is written
 };
 
 using LockoutTable = std::map<IpAddress, LockoutEntry>;
@@ -34,5 +35,14 @@ void expire_deadlines(LockoutTable& table, Instant now);
 
 // The refusal's log line, with the whole seconds left.
 std::string lockout_refusal_line(const IpAddress& address, std::chrono::steady_clock::duration remaining);
+
+// A first message from an address under an active lock-out is refused. Only the first refusal
+// of each lock-out carries the log line, so that a flood writes one line.
+struct LockoutRefusal {
+  std::optional<std::string> log_line;
+};
+
+// None when the address is not locked out.
+std::optional<LockoutRefusal> refuse_locked_out(LockoutTable& table, const IpAddress& address, Instant now);
 
 }  // namespace tavro::net

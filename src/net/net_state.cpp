@@ -1,8 +1,5 @@
 #include "net/net_state.h"
 
-#include <netdb.h>
-
-#include <cstring>
 #include <system_error>
 
 #include "base/crash.h"
@@ -17,12 +14,6 @@
 #include "net/udp_socket.h"
 
 namespace tavro::net {
-namespace {
-
-std::optional<SocketAddress> resolve_ipv4(const std::string& host_port);
-
-
-}  // namespace
 
 NetEnvironment complete_environment(NetEnvironment env) {
   if (!env.now) env.now = [] { return std::chrono::steady_clock::now(); };
@@ -131,36 +122,8 @@ void end_session(NetState& state, std::optional<std::string> reason, bool send_b
 
 void record_wrong_password(NetState& state, const IpAddress& address) {
   state.log(note_wrong_password(state.wrong_passwords, address, state.now()));
-  state.shared->with([](SessionState& shared) { shared.password = identity::new_password(); });
-  state.log("Wrong password counted: made a new password");
-  state.repaint();
 }
 
 std::optional<std::uint32_t> relay_id(const relay::PartnerIdSlot& slot) { return slot->snapshot(); }
-
-namespace {
-
-std::optional<SocketAddress> resolve_ipv4(const std::string& host_port) {
-  auto colon = host_port.rfind(':');
-  if (colon == std::string::npos) return std::nullopt;
-  std::string host = host_port.substr(0, colon);
-  std::string port = host_port.substr(colon + 1);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* results = nullptr;
-  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &results) != 0) return std::nullopt;
-  std::optional<SocketAddress> first;
-  for (addrinfo* result = results; result && !first; result = result->ai_next) {
-    if (result->ai_family != AF_INET) continue;
-    sockaddr_storage storage{};
-    std::memcpy(&storage, result->ai_addr, result->ai_addrlen);
-    first = from_sockaddr(storage);
-  }
-  ::freeaddrinfo(results);
-  return first;
-}
-
-}  // namespace
 
 }  // namespace tavro::net

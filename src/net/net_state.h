@@ -15,11 +15,14 @@
 #include "crypto/noise_handshake.h"
 #include "identity/identity.h"
 #include "net/address.h"
+#include "net/constants.h"
 #include "net/datagram_socket.h"
 #include "net/lockout.h"
+#include "net/rate_limit.h"
 #include "net/send_path.h"
 #include "net/session.h"
 #include "net/session_shared.h"
+#include "net/typed_address.h"
 #include "relay/relay_link.h"
 
 namespace tavro::net {
@@ -74,8 +77,8 @@ struct NetEnvironment {
   std::function<void(const InputEvent&)> inject_input;
   std::function<void(std::string_view)> log;
   std::function<std::optional<Ipv4>()> local_ipv4;
-  // "host:port" to its first IPv4 socket address.
-  std::function<std::optional<SocketAddress>(const std::string& host_port)> resolve;
+  // A typed host and port to its first IPv4 socket address.
+  std::function<std::optional<SocketAddress>(const HostPort& address)> resolve;
 };
 
 // The real facilities for every member left empty.
@@ -97,6 +100,9 @@ struct NetState {
   std::optional<relay::RelayConnectFn> connect;
   std::uint32_t own_id = 0;
   NetEnvironment env;
+  // What senders nobody has authenticated may cost: first messages read, probe replies sent.
+  AddressRateLimit handshake_inits{kHandshakeInitsPerAddressPerSecond, kHandshakeInitsPerSecond};
+  AddressRateLimit probe_replies{kProbeRepliesPerAddressPerSecond};
 
   Instant now() const { return env.now(); }
   void log(std::string_view line) const { env.log(line); }
@@ -112,8 +118,8 @@ void set_status_connected(NetState& state, SessionStatus status, std::uint32_t p
 // Ends whatever runs; see the phase rules in net_state.cpp.
 void end_session(NetState& state, std::optional<std::string> reason, bool send_bye);
 
-// Counts a wrong password for the address and, as after a controlled session, makes a new
-// password so that a guessed one is stale before it can be tried.
+// Counts a wrong password for the address. The password stays: unauthenticated first messages
+// must not be able to change it.
 void record_wrong_password(NetState& state, const IpAddress& address);
 
 // This PC's relay Partner ID, while it has one.

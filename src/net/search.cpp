@@ -4,6 +4,7 @@
 
 #include "identity/psk.h"
 #include "net/constants.h"
+#include "net/typed_address.h"
 #include "net/wire.h"
 #include "wg/ipv4_net.h"
 
@@ -75,9 +76,8 @@ void handle_connect(NetState& state, const NetCommand::Connect& connect) {
   bool id_search = true;
   std::string_view typed = connect.address ? trim_blanks(*connect.address) : std::string_view();
   if (!typed.empty()) {
-    std::string host_port(typed);
-    if (host_port.find(':') == std::string::npos) host_port += ":" + std::to_string(kDefaultPartnerPort);
-    auto resolved = state.env.resolve(host_port);
+    auto host_port = parse_typed_address(typed);
+    auto resolved = host_port ? state.env.resolve(*host_port) : std::nullopt;
     auto resolved_v4 = resolved ? resolved->ip.ipv4() : std::nullopt;
     if (!resolved_v4) {
       set_status(state, {SessionStatus::Failed{"Can't understand the address \"" + std::string(typed) + "\""}});

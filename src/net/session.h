@@ -77,6 +77,9 @@ struct Session {
   std::set<std::uint32_t> seen_chat_ids;
   std::deque<std::uint32_t> seen_chat_order;  // oldest first, to keep seen_chat_ids bounded
   std::optional<StopFlag> sender_stop;
+  // The HandshakeInit that opened an incoming session, byte for byte: a copy the network
+  // duplicated is no new attempt.
+  crypto::Bytes opening_init;
 };
 
 struct NewSession {

@@ -1,5 +1,6 @@
 #include "net/session_loop.h"
 
+#include <string>
 #include <vector>
 
 #include "net/constants.h"
@@ -18,6 +19,12 @@ Session* established_session(NetState& state) {
 void send_chat(NetState& state, const std::string& text) {
   Session* session = established_session(state);
   if (!session) return;
+  if (text.size() > kMaxSentChatTextBytes) {
+    // Never shown as sent, so never re-sent; the text itself stays out of the log.
+    state.log("Chat message not sent: " + std::to_string(text.size()) + " bytes, more than " +
+              std::to_string(kMaxSentChatTextBytes));
+    return;
+  }
   std::uint32_t id = ++session->chat_seq;
   Bytes message = build_chat_message(id, text);
   send_transport(*session->sender, message);

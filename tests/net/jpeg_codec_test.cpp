@@ -1,6 +1,13 @@
 #include "net/jpeg_codec.h"
 
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE first
+#include <jpeglib.h>
+// clang-format on
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/downscale.h"
 #include "support/desktop_picture.h"
@@ -59,9 +66,73 @@ crypto::Bytes with_header_size(std::uint16_t width, std::uint16_t height) {
 
 TEST(JpegCodec, DecoderBounds) {
   ASSERT_TRUE(decode_jpeg_rgba(with_header_size(16, 8)));
-  EXPECT_FALSE(decode_jpeg_rgba(with_header_size(8193, 8)));
-  EXPECT_FALSE(decode_jpeg_rgba(with_header_size(16, 8193)));
+  // The rest of a larger picture is missing: libjpeg makes it up, within the bounds.
+  EXPECT_TRUE(decode_jpeg_rgba(with_header_size(2048, 8)));
+  EXPECT_TRUE(decode_jpeg_rgba(with_header_size(8, 2048)));
+  EXPECT_FALSE(decode_jpeg_rgba(with_header_size(2049, 8)));
+  EXPECT_FALSE(decode_jpeg_rgba(with_header_size(16, 2049)));
+  EXPECT_FALSE(decode_jpeg_rgba(with_header_size(8192, 8192)));  // 256 MiB asked by a few hundred bytes
   EXPECT_FALSE(decode_jpeg_rgba(with_header_size(0, 8)));
+}
+
+// A flat 64x64 grey progressive JPEG in the given number of scans: the DC scan, then the 63 AC
+// coefficients cut into bands.
+crypto::Bytes progressive_jpeg(int scans) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&info, &out, &out_size);
+  info.image_width = 64;
+  info.image_height = 64;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  std::vector<jpeg_scan_info> script(static_cast<std::size_t>(scans));
+  script[0] = {.comps_in_scan = 1, .component_index = {0}, .Ss = 0, .Se = 0, .Ah = 0, .Al = 0};
+  for (int i = 1; i < scans; ++i) {
+    int first = 1 + (i - 1) * 63 / (scans - 1), last = i * 63 / (scans - 1);
+    script[static_cast<std::size_t>(i)] = {.comps_in_scan = 1, .component_index = {0}, .Ss = first, .Se = last, .Ah = 0, .Al = 0};
+  }
+  info.scan_info = script.data();
+  info.num_scans = scans;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<std::uint8_t> row(64, 100);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  crypto::Bytes jpeg(out, out + out_size);
+  std::free(out);
+  return jpeg;
+}
+
+// Each scan of a progressive picture is one more pass over it, however few bytes it takes.
+crypto::Bytes with_last_scan_repeated(crypto::Bytes jpeg, int times) {
+  const std::uint8_t start_of_scan[] = {0xFF, 0xDA};
+  auto last_scan = std::find_end(jpeg.begin(), jpeg.end(), std::begin(start_of_scan), std::end(start_of_scan));
+  crypto::Bytes scan(last_scan, jpeg.end() - 2);  // up to the end-of-image marker
+  for (int i = 0; i < times; ++i) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+  return jpeg;
+}
+
+TEST(JpegCodec, AtMostFourScans) {
+  for (int scans : {1, 2, 4}) {
+    auto decoded = decode_jpeg_rgba(progressive_jpeg(scans));
+    ASSERT_TRUE(decoded) << scans;
+    EXPECT_EQ(decoded->width, 64u);
+    EXPECT_EQ(decoded->rgba.size(), 64u * 64 * 4);
+  }
+  EXPECT_FALSE(decode_jpeg_rgba(progressive_jpeg(5)));
+  EXPECT_FALSE(decode_jpeg_rgba(progressive_jpeg(64)));
+  crypto::Bytes many = with_last_scan_repeated(progressive_jpeg(2), 500);
+  EXPECT_LT(many.size(), 64u * 1024);
+  EXPECT_FALSE(decode_jpeg_rgba(many));
+  EXPECT_TRUE(decode_jpeg_rgba(with_last_scan_repeated(progressive_jpeg(2), 2)));  // 4 in all
 }
 
 TEST(JpegCodec, DecoderRefusesWhatIsNoJpeg) {

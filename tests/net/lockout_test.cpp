@@ -39,6 +39,26 @@ TEST(Lockout, LogLinesSayTheCountAndTheLockOut) {
   EXPECT_EQ(note_wrong_password(table, v6, kStart), "Incoming connection from 2001:db8::1: wrong password (1x)");
 }
 
+TEST(Lockout, OneRefusalLineForEachLockOut) {
+  LockoutTable table;
+  EXPECT_FALSE(refuse_locked_out(table, kAddress, kStart));
+  for (int i = 0; i < 3; ++i) note_wrong_password(table, kAddress, kStart);
+  auto first = refuse_locked_out(table, kAddress, kStart + 10s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->log_line, "Incoming connection from 192.168.1.20: refused, locked out for 50 s more");
+  for (int i = 0; i < 100; ++i) {
+    auto later = refuse_locked_out(table, kAddress, kStart + 11s);
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->log_line);
+  }
+  EXPECT_FALSE(refuse_locked_out(table, kAddress, kStart + 60s));
+  // The next lock-out gets its own line.
+  note_wrong_password(table, kAddress, kStart + 61s);
+  auto again = refuse_locked_out(table, kAddress, kStart + 62s);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->log_line, "Incoming connection from 192.168.1.20: refused, locked out for 119 s more");
+}
+
 TEST(Lockout, EscalatesAfterEachPassedLockOutUpToAnHour) {
   LockoutTable table;
   Instant now = kStart;

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "crypto/random.h"
 #include "crypto/x25519.h"
 #include "identity/id.h"
+#include "identity/psk.h"
+#include "net/handshake_payload.h"
+#include "net/partner_handshake.h"
 #include "net/session_loop.h"
+#include "net/wire.h"
 
 namespace tavro::net::test {
 namespace {
@@ -31,7 +36,8 @@ TestPeer::TestPeer(MemoryNetwork& network, ManualClock& clock, const SocketAddre
       .log = [this](std::string_view line) { log.emplace_back(line); },
       .local_ipv4 = [] { return std::optional<Ipv4>(); },
       .resolve =
-          [this](const std::string& host_port) {
+          [this](const HostPort& typed) {
+            std::string host_port = typed.host + ":" + std::to_string(typed.port);
             resolved.push_back(host_port);
             return resolver(host_port);
           },
@@ -43,6 +49,14 @@ TestPeer::TestPeer(MemoryNetwork& network, ManualClock& clock, const SocketAddre
 
 void TestPeer::connect_to(const TestPeer& partner, std::string password) const {
   command({NetCommand::Connect{partner.id, std::move(password), std::nullopt}});
+}
+
+crypto::Bytes first_message_to(const TestPeer& partner, const std::string& password) {
+  identity::Identity sender = fresh_identity();
+  auto handshake = start_initiator_handshake(sender.private_key, partner.state->identity.public_key,
+                                             identity::derive_psk(partner.id, password));
+  Bytes payload = build_init_payload({.own_id = identity::id_from_public_key(sender.public_key), .target_id = partner.id});
+  return build_handshake_init(crypto::random_u32(), *write_handshake_message(*handshake, payload));
 }
 
 bool TestPeer::logged(const std::string& line) const { return std::ranges::find(log, line) != log.end(); }

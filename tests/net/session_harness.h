@@ -48,6 +48,10 @@ struct TestPeer {
   bool running = true;
 };
 
+// A first handshake message from a fresh key that claims its own ID and asks for the partner
+// with the password: what anyone who knows the partner's ID can send.
+crypto::Bytes first_message_to(const TestPeer& partner, const std::string& password);
+
 inline SessionStatus failed(std::string text) { return {SessionStatus::Failed{std::move(text)}}; }
 inline SessionStatus idle(std::optional<std::string> reason) { return {SessionStatus::Idle{std::move(reason)}}; }
 

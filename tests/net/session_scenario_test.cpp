@@ -6,6 +6,7 @@
 #include "identity/id.h"
 #include "net/constants.h"
 #include "net/handshake_payload.h"
+#include "net/inner_messages.h"
 #include "net/partner_handshake.h"
 #include "net/session_harness.h"
 #include "net/wire.h"
@@ -186,28 +187,55 @@ TEST_F(TwoPcs, UnansweredSearchFailsAfterSixSeconds) {
   EXPECT_EQ(a.status(), failed("Partner not found. Check the ID, or type their address."));
 }
 
-TEST_F(TwoPcs, WrongPasswordFailsOnTheSupporterAndRotatesThePartnersPassword) {
+TEST_F(TwoPcs, WrongPasswordFailsOnTheSupporterAndIsCountedOnThePartner) {
   a.connect_to(b, "wrong1");
   ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 5s));
   EXPECT_EQ(a.status(), failed("Wrong password"));
-  EXPECT_EQ(b.password(), "bbbbbb");  // not yet counted
   EXPECT_TRUE(b.status().is<SessionStatus::Idle>());
   test::run_for(both, clock, 6100ms);
   EXPECT_FALSE(b.session());
   EXPECT_TRUE(b.logged("Incoming connection from 10.1.0.1: wrong password (1x)"));
-  EXPECT_TRUE(b.logged("Wrong password counted: made a new password"));
-  EXPECT_NE(b.password(), "bbbbbb");
-  for (const std::string& line : b.log) EXPECT_EQ(line.find(b.password()), std::string::npos) << line;
+  EXPECT_EQ(b.password(), "bbbbbb");
   EXPECT_TRUE(b.status().is<SessionStatus::Idle>());  // the partner's user sees nothing else
 }
 
-TEST_F(TwoPcs, AfterACountedFailureOnlyTheNewPasswordWorks) {
-  a.connect_to(b, "wrong1");
-  test::run_for(both, clock, 7s);
+// Anyone who knows the ID can send first messages; none of them may change the password that
+// the partner's user reads out to the supporter.
+TEST_F(TwoPcs, ForgedAndWrongFirstMessagesNeverChangeThePassword) {
+  const SocketAddress guesser = SocketAddress::v4(ipv4_of(10, 1, 0, 66), 40000);
+  network.bind(guesser);
+  int refusals = 0;
+  // Over four minutes, every ten seconds two wrong passwords 2 s apart: the second replaces
+  // the first one's unconfirmed session, and itself times out, into and through lock-outs.
+  // Garbage in the supporter's name comes in between.
+  for (int second = 0; second < 240; ++second) {
+    if (second % 10 == 0 || second % 10 == 2) {
+      network.inject(guesser, kAddressB, test::first_message_to(b, "wrong" + std::to_string(second)));
+    }
+    if (second % 2 == 1) network.inject(kAddressA, kAddressB, build_handshake_init(second, Bytes(108, 0x5A)));
+    for (int turn = 0; turn < 4; ++turn) {
+      test::step(both, clock, 250ms);
+      ASSERT_EQ(b.password(), "bbbbbb") << second;
+    }
+  }
+  for (const std::string& line : b.log) refusals += line.starts_with("Incoming connection from 10.1.0.66: refused");
+  EXPECT_TRUE(b.logged("Incoming connection from 10.1.0.66: wrong password (4x), locked out for 120 s"));
+  EXPECT_GE(refusals, 2);  // lock-outs were reached and refused
+  EXPECT_TRUE(std::ranges::none_of(b.log, [](const std::string& line) { return line.find("10.1.0.1") != line.npos; }));
+
   a.connect_to(b, "bbbbbb");
-  test::run_for(both, clock, 7s);
+  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
+  EXPECT_TRUE(a.status().is<SessionStatus::Controlling>());
+}
+
+// The UI makes a new password by writing it into the shared record; the next first message
+// is answered with it.
+TEST_F(TwoPcs, ANewPasswordFromTheUiHoldsForTheNextFirstMessage) {
+  b.shared->with([](SessionState& shared) { shared.password = "cccccc"; });
+  a.connect_to(b, "bbbbbb");
+  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 5s));
   EXPECT_EQ(a.status(), failed("Wrong password"));
-  a.connect_to(b, b.password());
+  a.connect_to(b, "cccccc");
   ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
 }
 
@@ -346,6 +374,16 @@ TEST_F(TypedAddress, WithAPortItIsResolvedAsTyped) {
   EXPECT_EQ(a.resolved, std::vector<std::string>{"10.1.0.2:51821"});
 }
 
+TEST_F(TypedAddress, APortNotInDigitsOrOutOfRangeIsNotUnderstood) {
+  a.resolver = [](const std::string&) { return SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51821); };
+  for (std::string typed : {"127.0.0.1:70000", "host:", "host:http", "host:+5", "host:0"}) {
+    connect(" " + typed);
+    EXPECT_EQ(a.status(), failed("Can't understand the address \"" + typed + "\""));
+  }
+  EXPECT_TRUE(a.resolved.empty());  // nothing was looked up, service names neither
+  EXPECT_TRUE(network.sent.empty());
+}
+
 TEST_F(TypedAddress, NoIpv4ResultFailsWithTheTrimmedText) {
   connect(" fe80::1 ");
   EXPECT_EQ(a.status(), failed("Can't understand the address \"fe80::1\""));
@@ -368,23 +406,49 @@ TEST_F(TypedAddress, AnAddressInTheRelayNetworkFallsBackToTheIdSearch) {
   EXPECT_TRUE(std::ranges::none_of(network.sent, [](const auto& d) { return d.to.ip == IpAddress::v4(ipv4_of(10, 10, 4, 4)); }));
 }
 
-TEST(ChatBounds, OverlongChatIsDroppedAndTheLogKeepsTheLastThousandLines) {
-  test::ManualClock clock;
-  test::MemoryNetwork network{clock};
-  test::TestPeer a{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820), "aaaaaa"};
-  test::TestPeer b{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51820), "bbbbbb"};
-  a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until({&a, &b}, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
-  a.command({NetCommand::SendChat{std::string(kMaxChatTextBytes + 1, 'x')}});
-  a.command({NetCommand::SendChat{std::string(kMaxChatTextBytes, 'y')}});
-  test::run_for({&a, &b}, clock, 300ms);
+struct ChatBounds : test::TwoPeers {
+  void SetUp() override {
+    a.connect_to(b, b.password());
+    ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
+  }
+  std::size_t chats_sent_by_a() const {
+    return std::ranges::count_if(network.sent, [](const auto& d) {
+      return d.from == test::kAddressA && datagram_kind(d.bytes) == DatagramKind::TransportPacket &&
+             d.bytes.size() > kTransportPacketMinBytes + 100;
+    });
+  }
+};
+
+TEST_F(ChatBounds, OverlongReceivedChatIsDroppedAndTheLogKeepsTheLastThousandLines) {
+  // Sent past the sending side's own bound, as another program could.
+  send_transport(*a.session()->sender, build_chat_message(90, std::string(kMaxChatTextBytes + 1, 'x')));
+  send_transport(*a.session()->sender, build_chat_message(91, std::string(kMaxChatTextBytes, 'y')));
+  test::run_for(both, clock, 300ms);
   ASSERT_EQ(b.received_chat().size(), 1u);
   EXPECT_EQ(b.received_chat()[0][0], 'y');
   for (int i = 0; i < 1005; ++i) a.command({NetCommand::SendChat{std::to_string(i)}});
-  test::run_for({&a, &b}, clock, 100ms);
+  test::run_for(both, clock, 100ms);
   auto chat = a.shared_state().chat;
   ASSERT_EQ(chat.size(), kMaxChatLogLines);
   EXPECT_EQ(chat.back().text, "1004");
+}
+
+TEST_F(ChatBounds, AChatOverTheSendingBoundIsDroppedWithALogLine) {
+  network.sent.clear();
+  a.command({NetCommand::SendChat{std::string(kMaxSentChatTextBytes + 1, 'x')}});
+  test::run_for(both, clock, 3s);  // time for re-sends, were it kept
+  EXPECT_TRUE(a.shared_state().chat.empty());
+  EXPECT_TRUE(b.received_chat().empty());
+  EXPECT_EQ(chats_sent_by_a(), 0u);
+  EXPECT_TRUE(a.logged("Chat message not sent: 1356 bytes, more than 1355"));
+  EXPECT_TRUE(a.session()->unacked_chats.empty());
+
+  // "ä" is two bytes: the bound is on UTF-8 bytes, and a text at the bound goes out.
+  std::string at_bound = std::string(kMaxSentChatTextBytes - 2, 'y') + "\xC3\xA4";
+  a.command({NetCommand::SendChat{at_bound}});
+  test::run_for(both, clock, 300ms);
+  EXPECT_EQ(b.received_chat(), std::vector<std::string>{at_bound});
+  EXPECT_EQ(chats_sent_by_a(), 1u);
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ attempt 4 Handshaking
 wait_for "$work/TAVRO-log.txt" "Incoming connection from 127.0.0.1: wrong password (3x), locked out for 60 s" 5
 attempt 5 Handshaking
 wait_for "$work/TAVRO-log.txt" "Incoming connection from 127.0.0.1: refused, locked out for " 5
-# Every counted failure made a new password, and none of them reached the log.
-[ "$(grep -c '"event":"password"' "$work/serve.out")" -eq 3 ] || fail "expected three new passwords"
-for password in $(sed -nE 's/.*"password":"([^"]+)".*/\1/p' "$work/serve.out"); do
-  expect_no_line "$work/TAVRO-log.txt" "$password"
-done
+# Wrong passwords never change the partner's password, and it never reaches the log.
+if grep -qF '"event":"password"' "$work/serve.out"; then fail "the password changed"; fi
+expect_no_line "$work/TAVRO-log.txt" k7mp2q

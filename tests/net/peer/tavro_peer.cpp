@@ -2,15 +2,18 @@
 // UI would see as one JSON object a line on standard output.
 //   tavro-peer serve --password PW [--home DIR]
 //   tavro-peer connect ID PW [--home DIR] [--save-frames DIR]
+//   tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS
 // Commands on standard input, one a line: chat TEXT, move X Y, button N 1|0, wheel D,
 // key VK 1|0, allow-input 1|0, bye. End of input closes the session thread as a closing
 // window does. A partner streams the screen of the display in DISPLAY and injects input there;
-// --save-frames keeps the latest picture received as DIR/latest.png.
+// --save-frames keeps the latest picture received as DIR/latest.png. flood sends garbage first
+// handshake messages from FROM_IP at the given rate, as a hostile sender would, and ends.
 // The helper switches (--service, --desktop-agent, --install-helper, --uninstall-helper) run
 // the helper modes as the real executable does, so a copy of tavro-peer can be installed as
 // the helper and its agent serves tavro-peer partners.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,13 +25,20 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
+#include "crypto/random.h"
 #include "crypto/x25519.h"
 #include "helper/helper_modes.h"
 #include "identity/id.h"
 #include "identity/identity.h"
 #include "net/tunnel_thread.h"
+#include "net/wire.h"
 #include "ui/picture_file.h"
 
 namespace {
@@ -49,8 +59,42 @@ void emit(json event) {
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "tavro-peer: " << problem << "\n"
             << "usage: tavro-peer serve --password PW [--home DIR]\n"
-            << "       tavro-peer connect ID PW [--home DIR] [--save-frames DIR]\n";
+            << "       tavro-peer connect ID PW [--home DIR] [--save-frames DIR]\n"
+            << "       tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS\n";
   std::exit(2);
+}
+
+sockaddr_in ipv4_address(const std::string& ip, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::inet_pton(AF_INET, ip.c_str(), &address.sin_addr) != 1) usage("not an IPv4 address: " + ip);
+  return address;
+}
+
+// Garbage first messages in bursts every 10 ms; each costs the receiver a key exchange
+// unless it is dropped first.
+int flood(int argc, char** argv) {
+  if (argc != 7) usage("flood takes IP PORT FROM_IP PER_SECOND SECONDS");
+  sockaddr_in target = ipv4_address(argv[2], std::atoi(argv[3]));
+  sockaddr_in from = ipv4_address(argv[4], 0);
+  int per_burst = std::max(1, std::atoi(argv[5]) / 100);
+  auto until = Clock::now() + std::chrono::seconds(std::atoi(argv[6]));
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) usage("cannot bind to " + std::string(argv[4]));
+  long sent = 0;
+  crypto::Bytes noise(108);
+  for (auto burst = Clock::now(); burst < until; burst += std::chrono::milliseconds(10)) {
+    std::this_thread::sleep_until(burst);
+    for (int i = 0; i < per_burst; ++i) {
+      crypto::random_bytes(noise);
+      crypto::Bytes datagram = net::build_handshake_init(crypto::random_u32(), noise);
+      sent += ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) > 0;
+    }
+  }
+  ::close(fd);
+  emit({{"event", "flooded"}, {"sent", sent}});
+  return 0;
 }
 
 struct Options {
@@ -184,6 +228,7 @@ int main(int argc, char** argv) {
   if (argc >= 2) {
     if (auto mode = helper::helper_mode_from_switch(argv[1])) return helper::run_helper_mode(*mode);
   }
+  if (argc > 1 && std::string(argv[1]) == "flood") return flood(argc, argv);
   Options options = parse_options(argc, argv);
   identity::Identity identity = make_identity(options);
   identity::Id own_id = identity::id_from_public_key(identity.public_key);
