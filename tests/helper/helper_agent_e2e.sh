@@ -38,11 +38,12 @@ frame_shows() {
   awk -v q="$quality" 'BEGIN { exit !(q > 30) }'
 }
 
-# stream_from PROGRAM: a partner running PROGRAM on the console, as root, and a supporter
-# saving its frames.
+# stream_from PROGRAM NAME: a partner running PROGRAM on the console, and a supporter saving
+# its frames.
 stream_from() {
   rm -rf "$work/frames" "$work/partner" "$work/supporter"
-  mkdir "$work/frames"
+  mkdir "$work/frames" "$work/partner"
+  chown nobody "$work/partner"
   local tool=$peer
   peer=$1
   export DISPLAY=$console_display XAUTHORITY=$work/console.xauth
@@ -55,6 +56,13 @@ stream_from() {
   id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$serve_out" | head -1)
   start_peer one_$2 connect "$id" k7mp2q --home "$work/supporter" --save-frames "$work/frames"
   wait_for "$work/one_$2.out" '"status":"Controlling"' 5
+}
+
+# end_stream NAME: both peers of stream_from's NAME end, so the next pair finds its ports.
+end_stream() {
+  local serve_pid_var="serve_${1}_pid" one_pid_var="one_${1}_pid"
+  kill "${!serve_pid_var}" "${!one_pid_var}" 2>/dev/null || true
+  wait "${!serve_pid_var}" "${!one_pid_var}" 2>/dev/null || true
 }
 
 install_from "$peer"
@@ -79,6 +87,22 @@ expect_no_line "$work/console-input.log" "motion 479 269"
 expect_no_line "$work/secure-input.log" "motion 1439 809"
 say one_same bye
 wait_for "$work/serve_same.out" '"text":"The partner ended the session"' 5
+end_stream same
+
+# The same build run by another user, who may open the socket: closed without a verdict, so
+# the frames stay local.
+cat >"$work/peer-as-nobody" <<WRAPPER
+#!/bin/sh
+exec setpriv --reuid 65534 --regid 65534 --clear-groups --inh-caps +dac_override --ambient-caps +dac_override \
+  "$peer" "\$@"
+WRAPPER
+chmod 755 "$work/peer-as-nobody"
+write_console secure
+stream_from "$work/peer-as-nobody" nobody
+wait_until 10 frame_shows 4
+sleep 4
+frame_shows 4 || fail "another user's frames came through the agent"
+end_stream nobody
 
 # Another build: refused, so its frames stay local (the console) while the secure display takes
 # input; once it is installed itself, its next try is accepted.
@@ -95,6 +119,7 @@ wait_until 20 frame_shows 5
 echo "another build accepted $((SECONDS - installed_at)) s after it was installed"
 say one_other bye
 wait_for "$work/serve_other.out" '"text":"The partner ended the session"' 5
+end_stream other
 
 # Strangers at the socket. Another program of this session: refused with a verdict.
 [ "$(on_console "$agent_probe" connect "$pipe")" = "verdict 0" ] || fail "another program got a verdict other than 0"
