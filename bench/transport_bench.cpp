@@ -1,10 +1,10 @@
 // Transport seal and open of one packet against bare libsodium ChaCha20-Poly1305 on the same
 // bytes: a 1150-byte screen chunk and a 64-byte message.
 #include <benchmark/benchmark.h>
-#include <sodium.h>
 
 #include <array>
 
+#include "bare_aead.h"
 #include "crypto/noise_transport.h"
 #include "net/session_transport.h"
 #include "net/wire.h"
@@ -35,22 +35,7 @@ void BM_TransportSeal(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 
-void BM_BareAeadSeal(benchmark::State& state) {
-  if (sodium_init() < 0) state.SkipWithError("sodium_init");
-  crypto::Key32 key = key_of(1);
-  crypto::Bytes message = message_of(static_cast<std::size_t>(state.range(0)));
-  crypto::Bytes sealed(message.size() + crypto_aead_chacha20poly1305_IETF_ABYTES);
-  std::array<std::uint8_t, crypto_aead_chacha20poly1305_IETF_NPUBBYTES> nonce{};
-  std::uint64_t counter = 0;
-  for (auto _ : state) {
-    ++counter;
-    for (int i = 0; i < 8; ++i) nonce[4 + i] = static_cast<std::uint8_t>(counter >> (8 * i));
-    crypto_aead_chacha20poly1305_ietf_encrypt(sealed.data(), nullptr, message.data(), message.size(), nullptr, 0,
-                                              nullptr, nonce.data(), key.data());
-    benchmark::DoNotOptimize(sealed.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
-}
+void BM_BareAeadSeal(benchmark::State& state) { bench::bare_aead_seal(state, static_cast<std::size_t>(state.range(0))); }
 
 void BM_TransportOpen(benchmark::State& state) {
   net::SessionTransport sender(crypto::NoiseTransport(key_of(1), key_of(2)), 42);
@@ -65,23 +50,7 @@ void BM_TransportOpen(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 
-void BM_BareAeadOpen(benchmark::State& state) {
-  if (sodium_init() < 0) state.SkipWithError("sodium_init");
-  crypto::Key32 key = key_of(1);
-  crypto::Bytes message = message_of(static_cast<std::size_t>(state.range(0)));
-  crypto::Bytes sealed(message.size() + crypto_aead_chacha20poly1305_IETF_ABYTES);
-  std::array<std::uint8_t, crypto_aead_chacha20poly1305_IETF_NPUBBYTES> nonce{};
-  crypto_aead_chacha20poly1305_ietf_encrypt(sealed.data(), nullptr, message.data(), message.size(), nullptr, 0,
-                                            nullptr, nonce.data(), key.data());
-  crypto::Bytes opened(message.size());
-  for (auto _ : state) {
-    int result = crypto_aead_chacha20poly1305_ietf_decrypt(opened.data(), nullptr, nullptr, sealed.data(),
-                                                           sealed.size(), nullptr, 0, nonce.data(), key.data());
-    benchmark::DoNotOptimize(result);
-    benchmark::DoNotOptimize(opened.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
-}
+void BM_BareAeadOpen(benchmark::State& state) { bench::bare_aead_open(state, static_cast<std::size_t>(state.range(0))); }
 
 BENCHMARK(BM_TransportSeal)->Arg(1150)->Arg(64);
 BENCHMARK(BM_BareAeadSeal)->Arg(1150)->Arg(64);

@@ -36,9 +36,6 @@ inline constexpr std::size_t kHandshakeBufferBytes = 256;
 inline constexpr std::size_t kInitPayloadBytes = 12;
 inline constexpr std::size_t kInitPayloadMinBytes = 4;
 
-// The replay window covers the highest accepted counter and the 63 below it.
-inline constexpr std::uint64_t kReplayWindowCounters = 64;
-
 // Inner message kinds: the first byte of a transport packet's plaintext.
 enum class InnerKind : std::uint8_t {
   ScreenChunk = 1,

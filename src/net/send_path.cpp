@@ -1,8 +1,7 @@
 #include "net/send_path.h"
 
-#include <algorithm>
-
 #include "base/crash.h"
+#include "wg/tunnel_ipv4.h"
 
 namespace tavro::net {
 
@@ -18,13 +17,12 @@ bool send_to_partner(const SendPath& path, crypto::ByteView datagram, const Sock
   if (destination_v4 && path.tunnel_slot) {
     engine = (*path.tunnel_slot)->snapshot();
   }
-  if (engine && *destination_v4 != engine->address &&
-      std::ranges::any_of(engine->allowed_ips, [&](const wg::Ipv4Net& net) { return net.contains(*destination_v4); })) {
+  if (engine && wg::routes_via_tunnel(*engine, *destination_v4)) {
     std::uint16_t source_port = path.reply_ports->with([&](const auto& ports) {
       auto found = ports.find({*destination_v4, destination.port});
       return found != ports.end() ? found->second : path.local_port;
     });
-    return wg::send_udp_via_tunnel(*engine, source_port, *destination_v4, destination.port, datagram);
+    return wg::send_udp_via_tunnel(*engine, source_port, {*destination_v4, destination.port}, datagram);
   }
   return path.socket->send_to(datagram, destination);
 }

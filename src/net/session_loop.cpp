@@ -44,13 +44,13 @@ void send_input(NetState& state, const InputEvent& event) {
 
 void note_tunnel_source(NetState& state, const wg::TunnelDatagram& datagram) {
   state.send_path.reply_ports->with([&](ReplyPortMap& ports) {
-    std::pair key{datagram.source_address, datagram.source_port};
-    if (datagram.destination_port == state.send_path.local_port) {
+    std::pair key{datagram.from.address, datagram.from.port};
+    if (datagram.to_port == state.send_path.local_port) {
       ports.erase(key);
       return;
     }
     if (ports.size() > kReplyPortsLimit) ports.clear();
-    ports[key] = datagram.destination_port;
+    ports[key] = datagram.to_port;
   });
 }
 
@@ -135,7 +135,7 @@ bool run_net_turn(NetState& state, std::span<std::uint8_t> receive_buffer) {
       if (!std::holds_alternative<wg::TunnelDatagram>(next)) break;
       const auto& datagram = std::get<wg::TunnelDatagram>(next);
       note_tunnel_source(state, datagram);
-      handle_datagram(state, datagram.payload, SocketAddress::v4(datagram.source_address, datagram.source_port), true);
+      handle_datagram(state, datagram.payload, SocketAddress::v4(datagram.from.address, datagram.from.port), true);
     }
   }
   if (auto received = state.socket->receive(receive_buffer)) {

@@ -1,16 +1,35 @@
 #include "ui/app.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/log.h"
+#include "base/ready_file.h"
 #include "crypto/bytes.h"
+#include "identity/identity.h"
+#include "identity/password.h"
+#include "net/tunnel_thread.h"
 #include "os/environment.h"
 #include "os/files.h"
+#include "ui/about_windows.h"
+#include "ui/app_layout.h"
+#include "ui/being_controlled.h"
+#include "ui/header.h"
+#include "ui/home_screen.h"
+#include "ui/menus.h"
 #include "ui/panels.h"
+#include "ui/partner_picture.h"
+#include "ui/remote_view.h"
+#include "ui/screenshot_sample.h"
+#include "ui/session_bars.h"
+#include "ui/status_bar.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {
 namespace {
+
+constexpr std::uint32_t kRemoteBarBorder = 0x2F4A6E;
+constexpr std::uint32_t kRemoteViewFill = 0x121822;
 
 // Tells the supervisor that the window has shown; a failure is ignored.
 void signal_window_showing() {
@@ -20,23 +39,102 @@ void signal_window_showing() {
   log_line("window is showing");
 }
 
-// The home layout's panels, empty until their screens are built.
-void draw_home_layout() {
-  PanelArea area;
-  { auto menu = top_panel(area, "menu", ImGui::GetFrameHeight(), {rgb(palette::kWhite), std::nullopt, {8, 3}}); }
-  { auto header = top_panel(area, "header", 70, {}); }
-  float status_row = std::max(10.0f, ImGui::GetTextLineHeight());
+// Until the relay client runs, the window holds no sender and the initial relay state.
+WindowRelayHandle relay_not_started() { return {}; }
+
+struct SessionCopy {
+  std::string partner_text;
+  SessionCounters counters;
+  std::optional<net::SocketAddress> partner_addr;
+};
+
+SessionCopy copy_session(const net::SessionShared& session) {
+  return session->with([](const net::SessionState& state) {
+    return SessionCopy{partner_id_text(state.partner_id),
+                       {state.connected_since, state.bytes_received, state.bytes_sent, state.chat_received},
+                       state.partner_addr};
+  });
+}
+
+void draw_controlling(App& app, GuiContext& context, PanelArea& area) {
+  SessionCopy copy = copy_session(app.session);
   {
-    auto status = bottom_panel(area, "status", status_row, {rgb(palette::kWhite), rgb(palette::kBorder), {12, 6}});
+    auto bar = begin_floating_area("remote_bar", {});
+    ContentFrame frame({palette::kHeading, kRemoteBarBorder, ImVec2(12, 6), 9.0f, ImDrawFlags_RoundCornersBottom});
+    remote_bar_row({copy.partner_text, copy.counters}, app.net_commands, app.chat_open, app.bar_hidden,
+                   app.full_screen, context);
+    app.remote_bar_rect = frame.finish();
   }
-  { auto home = central_panel(area, "home", {rgb(palette::kPanel), std::nullopt, {14, 14}}); }
+  context.request_repaint_after(*layout_repaint_interval(Layout::Controlling));
+  if (app.chat_open) chat_side_panel(area, app, context);
+  take_partner_picture(app, context);
+  auto remote = central_panel(area, "remote", {rgb(kRemoteViewFill), std::nullopt, {0, 0}});
+  remote_view(app, context);
+}
+
+void draw_controlled(App& app, GuiContext& context, PanelArea& area) {
+  SessionCopy copy = copy_session(app.session);
+  SessionBarItems items{session_bar_title(copy.partner_text), relay_suffix(copy.partner_addr), copy.counters};
+  {
+    auto bar = top_panel(area, "session_bar", session_bar_height(), {rgb(palette::kHeading), std::nullopt, {12, 7}});
+    session_bar_traffic(items, app.net_commands);
+  }
+  context.request_repaint_after(*layout_repaint_interval(Layout::Controlled));
+  chat_side_panel(area, app, context);
+  auto screen = central_panel(area, "controlled", {rgb(palette::kPanel), std::nullopt, {18, 18}});
+  being_controlled_screen(copy.partner_text, app.net_commands);
+}
+
+void draw_home(App& app, GuiContext& context, PanelArea& area, const net::SessionStatus& status) {
+  {
+    auto header = top_panel(area, "header", kHeaderHeight, {});
+    header_panel_body(context);
+  }
+  relay::RelayStatus relay = relay::relay_status_snapshot(app.relay_handle.status);
+  // The home layout is drawn for exactly the statuses that have a status line.
+  ColouredText line = status_line(status).value_or(ColouredText{});
+  {
+    auto bar = bottom_panel(area, "status", status_bar_row_height(),
+                            {rgb(palette::kWhite), rgb(palette::kBorder), {12, 6}});
+    status_bar_body(line, relay, app.relay_window_open);
+  }
+  bool connecting = status.is<net::SessionStatus::Searching>() || status.is<net::SessionStatus::Handshaking>();
+  auto home = central_panel(area, "home", {rgb(palette::kPanel), std::nullopt, {14, 14}});
+  two_column_layout(app, context, connecting);
+}
+
+class [[nodiscard]] WindowScope {
+ public:
+  WindowScope(const char* title, float width, bool& open) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    // Only the width is fixed: a height of 0 fits the content.
+    ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + 40),
+                            ImGuiCond_Appearing, ImVec2(0.5f, 0.0f));
+    shown_ = ImGui::Begin(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                             ImGuiWindowFlags_NoSavedSettings);
+  }
+  WindowScope(const WindowScope&) = delete;
+  WindowScope& operator=(const WindowScope&) = delete;
+  ~WindowScope() { ImGui::End(); }
+  bool shown() const { return shown_; }
+
+ private:
+  bool shown_;
+};
+
+void draw_windows(App& app, GuiContext& context) {
+  if (app.about_open) {
+    WindowScope window(kAboutTitle, kAboutWidth, app.about_open);
+    if (window.shown()) about_window_body(context);
+  }
+  if (app.guide_open) {
+    WindowScope window(kGuideTitle, kGuideWidth, app.guide_open);
+    if (window.shown()) quick_start_guide_body();
+  }
 }
 
 }  // namespace
-
-App::App(std::optional<std::string> screenshot_path) {
-  if (screenshot_path) screenshot = ScreenshotState{*screenshot_path};
-}
 
 void App::update(GuiContext& context) { app_update(*this, context); }
 
@@ -48,13 +146,77 @@ std::string drawing_with_text(const AdapterDescription& adapter) {
 std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::string> screenshot_path) {
   apply_theme();
   if (auto adapter = context.adapter()) log_line(drawing_with_text(*adapter));
-  return std::make_unique<App>(std::move(screenshot_path));
+  bool screenshot_mode = screenshot_path.has_value();
+  identity::Identity identity = identity::load_or_create_identity(!screenshot_mode);
+  std::string password = identity::new_password();
+
+  auto app = std::make_unique<App>();
+  ScreenshotView view = ScreenshotView::Home;
+  if (!screenshot_mode) {
+    app->relay_handle = relay_not_started();
+    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::nullopt, context.repaint_callback());
+    app->net_commands = std::move(sender);
+    app->session = std::move(session);
+  } else {
+    auto [no_sender, session] = net::new_screenshot_session_shared(password);
+    app->net_commands = std::move(no_sender);
+    app->session = std::move(session);
+    view = screenshot_view(os::env_var(kShowVariable));
+    if (shows_sample_session(view)) {
+      app->session->with([](net::SessionState& state) { write_sample_session(state, net::Instant::clock::now()); });
+    }
+    app->screenshot = ScreenshotState{*screenshot_path};
+  }
+  app->helper_status = helper::make_helper_status();
+  app->local_id = identity::keypair_id(identity);
+  app->bar_hidden = view == ScreenshotView::SessionHidden;
+  app->about_open = view == ScreenshotView::About;
+  app->guide_open = view == ScreenshotView::Guide;
+  return app;
+}
+
+void react_to_status(App& app, GuiContext& context, const net::SessionStatus& now) {
+  StatusChange change = status_change(app.last_status, now);
+  if (!change.changed) return;
+  if (change.entered_controlling) {
+    context.set_inner_size(kControllingSize.width, kControllingSize.height);
+    app.chat_open = false;
+  } else if (change.left_controlling) {
+    if (app.full_screen) {
+      app.full_screen = false;
+      context.set_full_screen(false);
+    }
+    app.remote_bar_rect.reset();
+    app.bar_hidden = false;
+    context.set_inner_size(kHomeSize.width, kHomeSize.height);
+    if (app.remote_texture) context.release_texture(*app.remote_texture);
+    app.remote_texture.reset();
+    app.last_modifiers = {};
+    app.last_pointer.reset();
+  }
+  app.last_status = now;
 }
 
 void app_update(App& app, GuiContext& context) {
   if (++app.frame_count == kWindowShowingFrame) signal_window_showing();
   if (app.screenshot) run_screenshot_steps(*app.screenshot, app.frame_count, context);
-  draw_home_layout();
+
+  net::SessionStatus status = app.session->with([](const net::SessionState& state) { return state.status; });
+  react_to_status(app, context, status);
+
+  Layout layout = layout_for(status);
+  PanelArea area;
+  if (layout != Layout::Controlling) {
+    // The menu bar fills the strip: its items with their 3-point margins above and below.
+    auto menu = top_panel(area, "menu", ImGui::GetFontSize(), {rgb(palette::kWhite), std::nullopt, {8, 3}, true});
+    menu_panel_body(app, context);
+  }
+  switch (layout) {
+    case Layout::Controlling: draw_controlling(app, context, area); break;
+    case Layout::Controlled: draw_controlled(app, context, area); break;
+    case Layout::Home: draw_home(app, context, area, status); break;
+  }
+  draw_windows(app, context);
 }
 
 }  // namespace tavro::ui

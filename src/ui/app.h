@@ -1,11 +1,18 @@
 #pragma once
 // The application state kept between frames and its per-frame update.
+#include <imgui.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "base/ready_file.h"
+#include "helper/helper_status.h"
+#include "identity/id.h"
+#include "net/session_shared.h"
+#include "relay/relay_command.h"
+#include "relay/relay_status.h"
+#include "ui/content_frame.h"
 #include "ui/screenshot_mode.h"
 #include "ui/window_shell.h"
 
@@ -13,19 +20,62 @@ namespace tavro::ui {
 
 inline constexpr std::uint64_t kWindowShowingFrame = 5;
 
-class App final : public Application {
- public:
-  explicit App(std::optional<std::string> screenshot_path);
-  void update(GuiContext& context) override;
-
-  // Present in screenshot mode.
-  std::optional<ScreenshotState> screenshot;
-  std::uint64_t frame_count = 0;
+// What the window keeps of the relay client: its command sender and its published state.
+struct WindowRelayHandle {
+  std::optional<relay::RelayCommandSender> commands;
+  relay::SharedRelayStatus status = relay::make_relay_status();
 };
 
-// The application creator: theme, the adapter's log line, the state.
+// The toolkit's modifier keys as the remote view last made them known to the partner.
+struct ModifierState {
+  bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
+  bool command = false;
+  bool mac_command = false;
+  friend bool operator==(const ModifierState&, const ModifierState&) = default;
+};
+
+// Touched only on the GUI thread.
+struct App final : Application {
+  void update(GuiContext& context) override;
+
+  std::optional<ImTextureID> remote_texture;  // "remote": the partner's picture
+  std::optional<net::NetCommandSender> net_commands;
+  net::SessionShared session = net::make_session_shared("");
+  WindowRelayHandle relay_handle;
+  net::SessionStatus last_status;
+  std::string wg_quick_input;
+  std::string partner_id_input;
+  std::string partner_password_input;
+  std::string chat_input;
+  // Present in screenshot mode: the path, and whether the picture was asked for and saved.
+  std::optional<ScreenshotState> screenshot;
+  helper::SharedHelperStatus helper_status = helper::make_helper_status();
+  std::uint64_t last_frame_seq = 0;
+  ImVec2 picture_size{0, 0};
+  std::uint64_t frame_count = 0;
+  std::optional<ScreenRect> remote_bar_rect;
+  std::optional<ImVec2> last_pointer;
+  identity::Id local_id = 0;
+  bool relay_window_open = false;
+  bool admin_window_open = false;
+  bool reset_confirm = false;
+  bool chat_open = false;
+  bool bar_hidden = false;
+  bool full_screen = false;
+  bool about_open = false;
+  bool guide_open = false;
+  ModifierState last_modifiers;
+};
+
+// The application creator: theme, the adapter's log line, identity and first password, the
+// session thread outside screenshot mode, the sample content in it.
 std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::string> screenshot_path);
 void app_update(App& app, GuiContext& context);
+
+// Step 3 of a frame: the window's reaction when the session status differs from the last.
+void react_to_status(App& app, GuiContext& context, const net::SessionStatus& now);
 
 // "drawing with {adapter} ({api}, {device type})".
 std::string drawing_with_text(const AdapterDescription& adapter);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/text.h"
+
 namespace tavro::ui {
 namespace {
 
@@ -21,6 +23,20 @@ void append_utf8(std::string& out, char32_t code_point) {
 bool continuation(char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80; }
 
 char32_t payload(char byte) { return static_cast<char32_t>(static_cast<std::uint8_t>(byte) & 0x3F); }
+
+// U+0000 to U+001F but tab and line feed, U+007F, and U+0080 to U+009F (C2 80 to C2 9F).
+bool control_character_at(std::string_view text, std::size_t i, std::size_t& length) {
+  auto byte = static_cast<std::uint8_t>(text[i]);
+  length = 1;
+  if (byte < 0x20) return byte != '\n' && byte != '\t';
+  if (byte == 0x7F) return true;
+  if (byte == 0xC2 && i + 1 < text.size()) {
+    auto next = static_cast<std::uint8_t>(text[i + 1]);
+    length = 2;
+    return next >= 0x80 && next <= 0x9F;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -49,6 +65,22 @@ std::string drawable_text(std::string_view utf8) {
     out += utf8[i];
   }
   return out;
+}
+
+std::string drawable_outside_text(std::string_view text) {
+  std::string valid = replace_invalid_utf8(text);
+  std::string shown;
+  shown.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size();) {
+    std::size_t length = 1;
+    if (control_character_at(valid, i, length)) {
+      shown += "\uFFFD";
+      i += length;
+    } else {
+      shown += valid[i++];
+    }
+  }
+  return drawable_text(shown);
 }
 
 }  // namespace tavro::ui

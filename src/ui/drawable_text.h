@@ -19,4 +19,8 @@ std::span<const Pictograph> pictographs();
 // The text with every pictograph replaced by its stand-in; everything else unchanged.
 std::string drawable_text(std::string_view utf8);
 
+// A text from outside (a partner, the relay, a path) as it is drawn: ill-formed UTF-8 and
+// every control character but line feed and tab as U+FFFD, then drawable_text.
+std::string drawable_outside_text(std::string_view text);
+
 }  // namespace tavro::ui

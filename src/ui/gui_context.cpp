@@ -49,6 +49,14 @@ std::expected<ImTextureID, std::string> GuiContext::update_texture(ImTextureID t
 
 void GuiContext::release_texture(ImTextureID texture) { layer_.release_texture(texture); }
 
+std::optional<ImTextureID> GuiContext::kept_texture(const std::string& name) const {
+  auto found = kept_textures_.find(name);
+  if (found == kept_textures_.end()) return std::nullopt;
+  return found->second;
+}
+
+void GuiContext::keep_texture(const std::string& name, ImTextureID texture) { kept_textures_[name] = texture; }
+
 std::optional<AdapterDescription> GuiContext::adapter() const { return layer_.adapter(); }
 
 WindowCommands GuiContext::take_commands() { return std::exchange(commands_, WindowCommands{}); }

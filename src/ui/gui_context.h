@@ -6,6 +6,7 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ class GuiContext {
   std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image);
   void release_texture(ImTextureID texture);
 
+  // Textures kept for the context's life under a name (made once, on first use).
+  std::optional<ImTextureID> kept_texture(const std::string& name) const;
+  void keep_texture(const std::string& name, ImTextureID texture);
+
   // The adapter of the GPU-layer renderers; none with OpenGL.
   std::optional<AdapterDescription> adapter() const;
 
@@ -66,6 +71,7 @@ class GuiContext {
   std::shared_ptr<WakeUp> wake_up_;
   std::optional<Clock::time_point> next_frame_at_;
   WindowCommands commands_;
+  std::map<std::string, ImTextureID, std::less<>> kept_textures_;
 };
 
 }  // namespace tavro::ui

@@ -1,6 +1,6 @@
 #pragma once
 // Panels along the window's edges and in its middle, each an undecorated ImGui window
-// inside the rectangle the panels before it left over.
+// inside the rectangle the panels before it left over. Panels lie below every other window.
 #include <imgui.h>
 
 #include <optional>
@@ -11,6 +11,7 @@ struct PanelFrame {
   std::optional<ImU32> fill;    // none: nothing painted
   std::optional<ImU32> border;  // 1 point
   ImVec2 margin{0, 0};          // left and right, top and bottom
+  bool menu_bar = false;        // the panel holds a menu bar, which takes its content's place
 };
 
 class PanelArea {
@@ -30,6 +31,7 @@ class [[nodiscard]] PanelScope {
 
  private:
   friend PanelScope begin_panel(const char*, ImVec2, ImVec2, const PanelFrame&);
+  friend PanelScope begin_floating_area(const char*, const PanelFrame&);
   PanelScope(int style_vars, int style_colours) : style_vars_(style_vars), style_colours_(style_colours) {}
   int style_vars_ = 0;
   int style_colours_ = 0;
@@ -38,7 +40,13 @@ class [[nodiscard]] PanelScope {
 // A strip along the top or bottom whose content is content_height high; takes it from area.
 PanelScope top_panel(PanelArea& area, const char* id, float content_height, const PanelFrame& frame);
 PanelScope bottom_panel(PanelArea& area, const char* id, float content_height, const PanelFrame& frame);
+// A strip along the right edge, width points wide including its frame.
+PanelScope right_panel(PanelArea& area, const char* id, float width, const PanelFrame& frame);
 // Everything that is left.
 PanelScope central_panel(PanelArea& area, const char* id, const PanelFrame& frame);
+
+// An area at the top centre of the window, above every panel, sized by its content; its
+// frame is drawn by the content (the area itself paints nothing and has no margin).
+PanelScope begin_floating_area(const char* id, const PanelFrame& frame);
 
 }  // namespace tavro::ui

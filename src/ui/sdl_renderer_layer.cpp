@@ -102,8 +102,10 @@ class SdlRendererLayer final : public DrawingLayer {
       SDL_UpdateTexture(texture, nullptr, image.pixels.data(), width * 4);
       return id;
     }
-    release_texture(id);
-    return create_texture(image);
+    // The old texture stays until the new one exists, so a failure leaves a usable id.
+    auto made = create_texture(image);
+    if (made) release_texture(id);
+    return made;
   }
 
   void release_texture(ImTextureID id) override { SDL_DestroyTexture(static_cast<SDL_Texture*>(id)); }

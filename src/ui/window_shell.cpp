@@ -1,6 +1,7 @@
 #include "ui/window_shell.h"
 
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,9 +15,33 @@ namespace {
 
 // ImGui sizes auto-fitting windows over the first frames, so they follow each other at once.
 constexpr int kSettlingFrames = 5;
-// A frame after input shows what the input changed; ImGui shows hover and layout changes
-// only in the frame after.
-constexpr int kFramesAfterInput = 2;
+// Frames after input: a click that was pressed and released between two frames makes its
+// widget active in the first, acts in the second (its release), and what it changed shows in
+// the third.
+constexpr int kFramesAfterInput = 3;
+
+// A window that appears is measured in a hidden frame and shown in the next one, which must
+// follow without waiting for input; bounded, so nothing keeps the loop spinning.
+constexpr int kMaxSettlingFrames = 8;
+
+bool windows_settling() {
+  for (ImGuiWindow* window : GImGui->Windows) {
+    if (!window->Active) continue;
+    if (window->Appearing || window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0) return true;
+  }
+  return false;
+}
+
+// The backend reads the modifiers from SDL's state at the time it handles the event, which is
+// already past it when several events were pumped at once (Ctrl+A would arrive without Ctrl);
+// each key event carries the state of its own moment.
+void take_event_modifiers(std::uint16_t mod) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyShift = (mod & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+  io.KeyAlt = (mod & KMOD_ALT) != 0;
+  io.KeySuper = (mod & KMOD_GUI) != 0;
+}
 
 struct SdlSession {
   SdlSession() = default;
@@ -142,17 +167,41 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
 
   bool closing = false;
   int frames_owed = kSettlingFrames;
+  std::optional<SDL_Event> held;
+  int settling_frames = 0;
   while (!closing) {
     SDL_Event event;
-    std::optional<GuiContext::Clock::time_point> deadline =
-        frames_owed > 0 ? GuiContext::Clock::now() : context.next_frame_at();
-    bool got = wait_for_event(event, deadline);
+    bool got = false;
+    if (held) {
+      event = *held;
+      held.reset();
+      got = true;
+    } else {
+      std::optional<GuiContext::Clock::time_point> deadline =
+          frames_owed > 0 ? GuiContext::Clock::now() : context.next_frame_at();
+      got = wait_for_event(event, deadline);
+    }
+    bool pressed_in_batch = false;
+    bool clicked_in_batch = false;
     while (got) {
+      // Dear ImGui sees only which keys and modifiers are down when a frame starts, and a text
+      // box takes keys only from the frame after the click that made it active: a key event
+      // after a key press (Ctrl+A: the a, then the release of Ctrl) and keys after a click
+      // wait for the next frame.
+      bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+      if ((key && pressed_in_batch) || ((key || event.type == SDL_TEXTINPUT) && clicked_in_batch)) {
+        held = event;
+        frames_owed = std::max(frames_owed, 1);
+        break;
+      }
+      if (event.type == SDL_KEYDOWN) pressed_in_batch = true;
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) clicked_in_batch = true;
       if (event.type == wake_event) {
         wake_up->taken();
         frames_owed = std::max(frames_owed, 1);
       } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) take_event_modifiers(event.key.keysym.mod);
         if (event.type == SDL_QUIT) closing = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
         if (is_input(event)) frames_owed = std::max(frames_owed, kFramesAfterInput);
@@ -173,6 +222,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     carry_out(window.window, **layer, commands, closing);
     (*layer)->present();
     if (frames_owed > 0) --frames_owed;
+    settling_frames = windows_settling() ? settling_frames + 1 : 0;
+    if (settling_frames > 0 && settling_frames <= kMaxSettlingFrames) frames_owed = std::max(frames_owed, 1);
   }
 
   application.reset();

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "crypto/bytes.h"
+#include "wg/endpoint.h"
 
 namespace tavro::wg {
 
 struct TunnelDatagram {
   crypto::Bytes payload;
-  std::uint32_t source_address = 0;  // IPv4, host order
-  std::uint16_t source_port = 0;
-  std::uint16_t destination_port = 0;
+  UdpEndpoint from;  // the inner packet's source address and UDP source port
+  std::uint16_t to_port = 0;
 };
 
 }  // namespace tavro::wg

@@ -2,35 +2,23 @@
 // unit tests covers it too; and a check that the corpus reaches the deep paths.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "corpus_files.h"
 #include "fuzz_fixture.h"
 #include "net/partner_handshake.h"
 #include "net/session_transport.h"
 #include "net/wire.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-
 namespace tavro::fuzz {
 namespace {
 
-crypto::Bytes read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return crypto::Bytes(std::istreambuf_iterator<char>(in), {});
+crypto::Bytes corpus_file(const char* name) {
+  return read_corpus_file(std::filesystem::path(TAVRO_FUZZ_CORPUS) / name);
 }
 
-crypto::Bytes corpus_file(const char* name) { return read_file(std::filesystem::path(TAVRO_FUZZ_CORPUS) / name); }
-
 TEST(FuzzCorpus, EveryFileRunsThroughTheTarget) {
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(TAVRO_FUZZ_CORPUS)) {
-    crypto::Bytes bytes = read_file(entry.path());
-    EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << entry.path();
-    ++files;
-  }
-  EXPECT_GE(files, 20);
+  CorpusRun run = run_every_corpus_file(TAVRO_FUZZ_CORPUS);
+  EXPECT_EQ(run.rejected, 0);
+  EXPECT_GE(run.files, 20);
 }
 
 TEST(FuzzCorpus, HandshakeSeedsAreReadableByTheTarget) {

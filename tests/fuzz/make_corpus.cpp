@@ -1,9 +1,9 @@
 // Writes the seed corpus of valid datagrams and inner messages into the folder given as the
 // only argument. Run again whenever a layout or the fixed keys change.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "corpus_files.h"
 #include "fuzz_fixture.h"
 #include "net/handshake_payload.h"
 #include "net/inner_messages.h"
@@ -18,10 +18,7 @@ using namespace tavro;
 
 std::string folder;
 
-void save(const std::string& name, crypto::ByteView bytes) {
-  std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void save(const std::string& name, crypto::ByteView bytes) { fuzz::write_corpus_file(folder + "/" + name, bytes); }
 
 }  // namespace
 

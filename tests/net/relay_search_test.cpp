@@ -3,6 +3,7 @@
 #include "net/search.h"
 #include "net/session_harness.h"
 #include "net/wire.h"
+#include "wg/support/memory_relay_hub.h"
 
 namespace tavro::net {
 namespace {
@@ -44,7 +45,8 @@ TEST(ProbeCandidates, TwelveWithALocalAddressEightWithout) {
   EXPECT_EQ(without[4], SocketAddress::v4(ipv4_of(127, 0, 0, 1), 51820));
 }
 
-// One PC with a relay link whose engine only records what it sends.
+// One PC whose relay link holds a real engine, its tunnel up through an in-memory hub that
+// keeps what arrives and forwards between the PCs joined to it.
 struct TunnelSend {
   std::uint16_t source_port;
   SocketAddress destination;
@@ -52,15 +54,11 @@ struct TunnelSend {
 };
 
 struct FakeRelay {
-  explicit FakeRelay(std::uint32_t tunnel_address) {
+  FakeRelay(wg::test::MemoryRelayHub& hub, Ipv4 tunnel_address) : hub(hub), address(tunnel_address) {
     auto [sender, receiver] = make_channel<wg::TunnelDatagram>();
-    datagrams.emplace(std::move(sender));
-    engine->address = tunnel_address;
-    engine->allowed_ips = {*wg::parse_ipv4_net("10.10.0.0/16")};
-    engine->send_udp = [this](std::uint16_t source_port, std::uint32_t address, std::uint16_t port, crypto::ByteView payload) {
-      sent.push_back({source_port, SocketAddress::v4(address, port), Bytes(payload.begin(), payload.end())});
-      return forward ? forward(source_port, address, port, payload) : true;
-    };
+    engine = hub.join(tunnel_address, std::move(sender));
+    // The tunnel carries datagrams, but counts as down for the search texts until a test says.
+    engine->status->with([](wg::WireGuardStatus& status) { status.last_handshake.reset(); });
     link.emplace(relay::RelayLink{std::move(receiver), make_shared_record<std::shared_ptr<wg::WireGuardEngine>>(engine),
                                   [this](std::uint32_t id) { return connect(id); },
                                   make_shared_record<std::optional<std::uint32_t>>()});
@@ -68,21 +66,29 @@ struct FakeRelay {
   void tunnel_handshake_at(Instant when) {
     engine->status->with([when](wg::WireGuardStatus& status) { status.last_handshake = when; });
   }
+  // What the hub received from this PC, as the PC's session code sent it.
+  std::vector<TunnelSend> sent() {
+    std::vector<TunnelSend> sends;
+    for (const auto& udp : hub.sent_by(address)) {
+      sends.push_back({udp.from.port, SocketAddress::v4(udp.to.address, udp.to.port), udp.payload});
+    }
+    return sends;
+  }
 
-  std::shared_ptr<wg::WireGuardEngine> engine = std::make_shared<wg::WireGuardEngine>();
-  std::optional<Sender<wg::TunnelDatagram>> datagrams;
+  wg::test::MemoryRelayHub& hub;
+  Ipv4 address;
+  std::shared_ptr<wg::WireGuardEngine> engine;
   std::function<std::expected<relay::RelayEndpoint, std::string>(std::uint32_t)> connect = [](std::uint32_t) {
     return std::unexpected(std::string(kNotJoined));
   };
-  wg::TunnelUdpSend forward;
-  std::vector<TunnelSend> sent;
   std::optional<relay::RelayLink> link;
 };
 
 struct RelaySearch : ::testing::Test {
   ManualClock clock;
   MemoryNetwork network{clock};
-  FakeRelay relay{ipv4_of(10, 10, 0, 2)};
+  wg::test::MemoryRelayHub hub{[this] { return clock.now(); }};
+  FakeRelay relay{hub, ipv4_of(10, 10, 0, 2)};
   TestPeer a{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51820), "aaaaaa", std::move(relay.link)};
   std::vector<TestPeer*> peers{&a};
 
@@ -135,13 +141,14 @@ TEST_F(RelaySearch, AddressAtFiveSecondsExtendsToThirteenAndIsProbedAtOnce) {
   relay.connect = [&](std::uint32_t) { return relay::RelayEndpoint{ipv4_of(10, 10, 0, 7), 51821}; };
   start_search();
   test::run_for(peers, clock, 4985ms);
-  EXPECT_TRUE(relay.sent.empty());  // no probe goes into the tunnel before the answer
+  EXPECT_TRUE(relay.sent().empty());  // no probe goes into the tunnel before the answer
   answer_lookups();
   test::step(peers, clock);
-  ASSERT_EQ(relay.sent.size(), 1u);
-  EXPECT_EQ(relay.sent[0].destination, given);
-  EXPECT_EQ(relay.sent[0].source_port, 51820);
-  EXPECT_EQ(relay.sent[0].payload, build_probe(kPartnerId));
+  auto sent = relay.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].destination, given);
+  EXPECT_EQ(sent[0].source_port, 51820);
+  EXPECT_EQ(sent[0].payload, build_probe(kPartnerId));
   test::run_for(peers, clock, 7960ms);
   EXPECT_TRUE(a.status().is<SessionStatus::Searching>());
   test::run_for(peers, clock, 100ms);
@@ -157,7 +164,7 @@ TEST_F(RelaySearch, AnswerForAnotherPartnerIsIgnored) {
   a.relay_lookups.front()();
   a.relay_lookups.pop_front();
   test::step(peers, clock);
-  EXPECT_TRUE(relay.sent.empty());
+  EXPECT_TRUE(relay.sent().empty());
 }
 
 TEST_F(RelaySearch, OwnRelayPartnerIdIsThisComputer) {
@@ -171,7 +178,8 @@ TEST_F(RelaySearch, OwnRelayPartnerIdIsThisComputer) {
 TEST(SendToPartner, TheTunnelCarriesOnlyItsNetworksAndNotItsOwnAddress) {
   ManualClock clock;
   MemoryNetwork network{clock};
-  FakeRelay relay{ipv4_of(10, 10, 0, 2)};
+  wg::test::MemoryRelayHub hub{[&] { return clock.now(); }};
+  FakeRelay relay{hub, ipv4_of(10, 10, 0, 2)};
   SendPath path{network.bind(SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51822)),
                 make_shared_record<ReplyPortMap>(), relay.link->tunnel_slot, 51822};
   path.reply_ports->with([](ReplyPortMap& ports) { ports[{ipv4_of(10, 10, 0, 9), 51820}] = 51830; });
@@ -180,15 +188,17 @@ TEST(SendToPartner, TheTunnelCarriesOnlyItsNetworksAndNotItsOwnAddress) {
   const SocketAddress lan = SocketAddress::v4(ipv4_of(192, 168, 0, 5), 51820);
   const SocketAddress v6{.ip = {.is_v6 = true}, .port = 51820};
   for (const SocketAddress& direct : {own, lan, v6}) EXPECT_TRUE(send_to_partner(path, datagram, direct));
-  EXPECT_TRUE(relay.sent.empty());
+  EXPECT_TRUE(relay.sent().empty());
   EXPECT_EQ(network.sent.size(), 3u);
 
   EXPECT_TRUE(send_to_partner(path, datagram, SocketAddress::v4(ipv4_of(10, 10, 0, 9), 51820)));
   EXPECT_TRUE(send_to_partner(path, datagram, SocketAddress::v4(ipv4_of(10, 10, 7, 7), 51821)));
-  ASSERT_EQ(relay.sent.size(), 2u);
-  EXPECT_EQ(relay.sent[0].source_port, 51830);  // the port that source wrote to
-  EXPECT_EQ(relay.sent[1].source_port, 51822);
-  EXPECT_EQ(relay.sent[1].payload, datagram);
+  auto sent = relay.sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].source_port, 51830);  // the port that source wrote to
+  EXPECT_EQ(sent[1].source_port, 51822);
+  EXPECT_EQ(sent[1].destination, SocketAddress::v4(ipv4_of(10, 10, 7, 7), 51821));
+  EXPECT_EQ(sent[1].payload, datagram);
 
   relay.link->tunnel_slot->with([](auto& engine) { engine.reset(); });  // the tunnel stopped
   EXPECT_TRUE(send_to_partner(path, datagram, SocketAddress::v4(ipv4_of(10, 10, 0, 9), 51820)));
@@ -202,15 +212,15 @@ TEST(RelayPath, SessionThroughTheTunnelByRelayPartnerId) {
   MemoryNetwork network{clock};
   constexpr Ipv4 kTunnelA = ipv4_of(10, 10, 0, 2), kTunnelB = ipv4_of(10, 10, 0, 3);
   constexpr std::uint32_t kRelayIdB = 5550123;
-  FakeRelay relay_a{kTunnelA}, relay_b{kTunnelB};
-  auto forward_to = [](FakeRelay& target, Ipv4 from) {
-    return [&target, from](std::uint16_t source_port, std::uint32_t, std::uint16_t port, crypto::ByteView payload) {
-      target.datagrams->send({Bytes(payload.begin(), payload.end()), from, source_port, port});
-      return true;
+  wg::test::MemoryRelayHub hub{[&] { return clock.now(); }};
+  FakeRelay relay_a{hub, kTunnelA}, relay_b{hub, kTunnelB};
+  // The tunnels move their datagrams at every turn of the sessions.
+  auto until = [&](const std::function<bool()>& done) {
+    return [&hub, done] {
+      hub.pump();
+      return done();
     };
   };
-  relay_a.forward = forward_to(relay_b, kTunnelA);
-  relay_b.forward = forward_to(relay_a, kTunnelB);
   relay_a.connect = [&](std::uint32_t) { return relay::RelayEndpoint{kTunnelB, 51820}; };
   // Different LAN ports keep broadcasts from finding the partner directly.
   TestPeer a{network, clock, SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51824), "aaaaaa", std::move(relay_a.link)};
@@ -221,14 +231,14 @@ TEST(RelayPath, SessionThroughTheTunnelByRelayPartnerId) {
   a.command({NetCommand::Connect{kRelayIdB, "bbbbbb", std::nullopt}});
   test::step(both, clock);
   a.relay_lookups.front()();
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
+  ASSERT_TRUE(test::run_until(both, clock, until([&] { return b.status().is<SessionStatus::Controlled>(); }), 5s));
   EXPECT_TRUE(a.status().is<SessionStatus::Controlling>());
   EXPECT_EQ(a.shared_state().partner_addr, SocketAddress::v4(kTunnelB, 51820));
   EXPECT_EQ(b.shared_state().partner_addr, SocketAddress::v4(kTunnelA, 51824));
   // B answers from its own session port, the one A's datagrams were addressed to.
-  for (const auto& sent : relay_b.sent) EXPECT_EQ(sent.source_port, 51820);
+  for (const auto& sent : relay_b.sent()) EXPECT_EQ(sent.source_port, 51820);
   a.command({NetCommand::SendChat{"through the tunnel"}});
-  test::run_for(both, clock, 100ms);
+  test::run_until(both, clock, until([] { return false; }), 100ms);
   EXPECT_EQ(b.received_chat(), std::vector<std::string>{"through the tunnel"});
 }
 

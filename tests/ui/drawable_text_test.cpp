@@ -21,5 +21,19 @@ TEST(DrawableText, PictographsBecomeTheirStandInsAndNothingElseChanges) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(drawable_text(text), expected) << text;
 }
 
+TEST(DrawableOutsideText, ControlsAndBrokenBytesShowAsReplacementCharacters) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"100% of %s %n in %TEMP%", "100% of %s %n in %TEMP%"},
+      {"two\nlines\tand a tab", "two\nlines\tand a tab"},
+      {"bell\a, escape\x1B[31m, return\r", "bell\uFFFD, escape\uFFFD[31m, return\uFFFD"},
+      {std::string("nul\0here", 8), "nul\uFFFDhere"},
+      {"delete\x7F and next line \xC2\x85", "delete\uFFFD and next line \uFFFD"},
+      {"middle dot \xC2\xB7 stays", "middle dot · stays"},
+      {"broken \xFF\xFE end", "broken \uFFFD\uFFFD end"},
+      {"\U0001F512 still a lock", "\uE000 still a lock"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(drawable_outside_text(text), expected) << text;
+}
+
 }  // namespace
 }  // namespace tavro::ui

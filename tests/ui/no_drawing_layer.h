@@ -1,5 +1,5 @@
 #pragma once
-// A drawing layer that draws nothing and counts the textures it is asked for.
+// A drawing layer that draws nothing and counts the textures it is asked for and gives up.
 #include "ui/drawing_layer.h"
 
 namespace tavro::ui {
@@ -21,10 +21,11 @@ class NoDrawingLayer final : public DrawingLayer {
     ++textures_updated;
     return id;
   }
-  void release_texture(ImTextureID) override {}
+  void release_texture(ImTextureID) override { ++textures_released; }
 
   std::uintptr_t textures_made = 0;
   int textures_updated = 0;
+  int textures_released = 0;
 
  private:
   std::uint32_t max_side_;

@@ -175,6 +175,55 @@ TEST(WindowShell, FullScreenCoversTheScreenAndLeavingItRestoresTheWindow) {
   EXPECT_TRUE(restored);
 }
 
+SDL_Event key_event(std::uint32_t type, SDL_Scancode scancode, std::uint16_t mod) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  event.key.keysym.mod = mod;
+  return event;
+}
+
+// Ctrl+A as xdotool sends it, all queued before one frame: some frame still sees Ctrl and A
+// down together, and text typed after a click comes in a frame after the click's.
+TEST(WindowShell, InputQueuedTogetherReachesTheFramesInTurn) {
+  bool saw_ctrl_a = false;
+  std::uint64_t click_frame = 0;
+  std::uint64_t text_frame = 0;
+  auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t frame, GuiContext& context) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (frame == 6) {
+      for (SDL_Event event : {key_event(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL),
+                              key_event(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LCTRL),
+                              key_event(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE),
+                              key_event(SDL_KEYUP, SDL_SCANCODE_A, KMOD_NONE)}) {
+        SDL_PushEvent(&event);
+      }
+      SDL_Event press{};
+      press.type = SDL_MOUSEBUTTONDOWN;
+      press.button.button = SDL_BUTTON_LEFT;
+      press.button.state = SDL_PRESSED;
+      SDL_Event release = press;
+      release.type = SDL_MOUSEBUTTONUP;
+      release.button.state = SDL_RELEASED;
+      SDL_Event text{};
+      text.type = SDL_TEXTINPUT;
+      text.text.text[0] = 'x';
+      for (SDL_Event event : {press, release, text}) SDL_PushEvent(&event);
+    }
+    if (io.KeyCtrl && io.KeysDown[SDL_SCANCODE_A]) saw_ctrl_a = true;
+    if (io.MouseDown[0] && click_frame == 0) click_frame = frame;
+    if (!io.InputQueueCharacters.empty() && text_frame == 0) text_frame = frame;
+    context.request_repaint();
+    if (frame > 40) context.close();
+  });
+  ASSERT_TRUE(run.has_value()) << run.error();
+  EXPECT_TRUE(saw_ctrl_a);
+  ASSERT_NE(click_frame, 0u);
+  EXPECT_GT(text_frame, click_frame);
+}
+
 TEST(WindowShell, EveryTableFontIsLoaded) {
   auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t, GuiContext& context) {
     for (const FontSpec& entry : font_table()) {

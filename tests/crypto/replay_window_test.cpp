@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "net/replay_window.h"
+#include "crypto/replay_window.h"
 
-namespace tavro::net {
+namespace tavro::crypto {
 namespace {
 
 struct Step {
@@ -33,25 +33,33 @@ TEST(ReplayWindow, AJumpOfSixtyFourOrMoreLeavesOnlyTheNewest) {
     ReplayWindow window;
     for (std::uint64_t c = 0; c <= 9; ++c) ASSERT_TRUE(accept_counter(window, c));
     ASSERT_TRUE(accept_counter(window, 9 + jump));
-    EXPECT_EQ(window.replay_bits, 1u) << jump;
-    EXPECT_EQ(window.replay_max, 9 + jump);
+    EXPECT_EQ(window.bitmap, 1u) << jump;
+    EXPECT_EQ(window.highest, 9 + jump);
   }
   ReplayWindow window;
   run({{10, true}, {73, true}}, window);  // a jump of 63 keeps the old counter's bit
-  EXPECT_EQ(window.replay_bits, (std::uint64_t{1} << 63) | 1);
+  EXPECT_EQ(window.bitmap, (std::uint64_t{1} << 63) | 1);
 }
 
 TEST(ReplayWindow, FirstPacketMayCarryAnyCounter) {
   ReplayWindow window;
   run({{5000, true}, {4999, true}, {4937, true}, {4936, false}, {5000, false}}, window);
-  EXPECT_TRUE(window.replay_seen);
+  EXPECT_TRUE(window.seen_any);
 }
 
 TEST(ReplayWindow, OutOfOrderArrivalsInsideTheWindow) {
   ReplayWindow window;
   run({{3, true}, {1, true}, {2, true}, {0, true}, {1, false}, {4, true}}, window);
-  EXPECT_EQ(window.replay_bits, 0b11111u);
+  EXPECT_EQ(window.bitmap, 0b11111u);
+}
+
+TEST(ReplayWindow, TunnelCases) {
+  ReplayWindow window;
+  run({{10, true}, {9, true}, {9, false}, {200, true}}, window);
+  EXPECT_EQ(window.bitmap, 1u);  // 200 after 10 leaves only bit 0
+  EXPECT_EQ(window.highest, 200u);
+  run({{136, false}, {137, true}}, window);  // 64 below the highest is too old, 63 is not
 }
 
 }  // namespace
-}  // namespace tavro::net
+}  // namespace tavro::crypto

@@ -1,0 +1,44 @@
+#pragma once
+// The bars of a session: the remote bar of the controlling side, the session bar of the
+// controlled side.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "net/session_shared.h"
+#include "ui/gui_context.h"
+
+namespace tavro::ui {
+
+inline constexpr std::uint32_t kBarButtonColour = 0x243B5A;
+
+struct SessionCounters {
+  std::optional<net::Instant> connected_since;
+  std::uint64_t bytes_received = 0;
+  std::uint64_t bytes_sent = 0;
+  std::uint64_t chat_received = 0;
+};
+
+struct RemoteBarItems {
+  std::string partner_text;
+  SessionCounters counters;
+  std::uint32_t button_colour = kBarButtonColour;
+};
+
+struct SessionBarItems {
+  std::string title;
+  std::string relay_suffix;
+  SessionCounters counters;
+};
+
+// Drawn inside the remote bar's frame.
+void remote_bar_row(const RemoteBarItems& items, const std::optional<net::NetCommandSender>& net_commands,
+                    bool& chat_open, bool& bar_hidden, bool& full_screen, GuiContext& context);
+
+// The content height of the session bar's panel.
+float session_bar_height();
+
+// The content of the top panel "session_bar".
+void session_bar_traffic(const SessionBarItems& items, const std::optional<net::NetCommandSender>& net_commands);
+
+}  // namespace tavro::ui

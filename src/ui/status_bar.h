@@ -1,0 +1,16 @@
+#pragma once
+// The status bar of the home layout: the session's status line and the relay indicator.
+#include "relay/relay_status.h"
+#include "ui/status_texts.h"
+
+namespace tavro::ui {
+
+// The content height of the status bar's row.
+float status_bar_row_height();
+
+void status_bar_body(const ColouredText& status_line, const relay::RelayStatus& relay, bool& relay_window_open);
+
+// The relay indicator, laid out from the right edge; a click opens the internet relay window.
+void relay_status_indicator(const relay::RelayStatus& relay, bool& relay_window_open);
+
+}  // namespace tavro::ui

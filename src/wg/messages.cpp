@@ -1,0 +1,129 @@
+#include "wg/messages.h"
+
+#include <algorithm>
+
+#include "crypto/blake2s.h"
+
+namespace tavro::wg {
+namespace {
+
+constexpr std::size_t kInitiationMac1At = 116;
+constexpr std::size_t kResponseMac1At = 60;
+constexpr std::size_t kSenderIndexAt = 4;
+constexpr std::size_t kReceiverIndexAt = 8;
+constexpr std::size_t kInitiationNoiseAt = 8;
+constexpr std::size_t kResponseNoiseAt = 12;
+constexpr std::size_t kTransportReceiverIndexAt = 4;
+constexpr std::size_t kCounterAt = 8;
+
+std::uint32_t u32_at(crypto::ByteView bytes, std::size_t at) {
+  return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+         std::uint32_t(bytes[at + 3]) << 24;
+}
+
+std::uint64_t u64_at(crypto::ByteView bytes, std::size_t at) {
+  return std::uint64_t(u32_at(bytes, at)) | std::uint64_t(u32_at(bytes, at + 4)) << 32;
+}
+
+void put_u32(std::uint8_t* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void put_u64(std::uint8_t* out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Type, zero reserved bytes, the indexes and the Noise message, then mac1 over all of it and
+// an all-zero mac2.
+crypto::Bytes build_handshake(MessageType type, std::initializer_list<std::uint32_t> indexes,
+                              crypto::ByteView noise_message, const crypto::PublicKey& receiver_static) {
+  crypto::Bytes message(kMessageHeaderBytes, 0);
+  message[0] = static_cast<std::uint8_t>(type);
+  for (std::uint32_t index : indexes) {
+    message.resize(message.size() + 4);
+    put_u32(message.data() + message.size() - 4, index);
+  }
+  message.insert(message.end(), noise_message.begin(), noise_message.end());
+  Mac mac1 = mac16(mac1_key(receiver_static), message);
+  message.insert(message.end(), mac1.begin(), mac1.end());
+  message.resize(message.size() + kMacBytes, 0);
+  return message;
+}
+
+}  // namespace
+
+bool has_message_header(crypto::ByteView datagram) {
+  return datagram.size() >= kMessageHeaderBytes && datagram[1] == 0 && datagram[2] == 0 && datagram[3] == 0;
+}
+
+std::optional<MessageType> message_type(crypto::ByteView datagram) {
+  if (!has_message_header(datagram)) return std::nullopt;
+  switch (static_cast<MessageType>(datagram[0])) {
+    case MessageType::HandshakeInitiation:
+      if (datagram.size() == kInitiationBytes) return MessageType::HandshakeInitiation;
+      break;
+    case MessageType::HandshakeResponse:
+      if (datagram.size() == kResponseBytes) return MessageType::HandshakeResponse;
+      break;
+    case MessageType::TransportData:
+      if (datagram.size() >= kTransportMinBytes) return MessageType::TransportData;
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Initiation> parse_initiation(crypto::ByteView datagram) {
+  if (message_type(datagram) != MessageType::HandshakeInitiation) return std::nullopt;
+  return Initiation{.sender_index = u32_at(datagram, kSenderIndexAt),
+                    .noise_message = datagram.subspan(kInitiationNoiseAt, kNoiseInitiationBytes),
+                    .mac1_covered = datagram.first(kInitiationMac1At),
+                    .mac1 = datagram.subspan(kInitiationMac1At, kMacBytes)};
+}
+
+std::optional<Response> parse_response(crypto::ByteView datagram) {
+  if (message_type(datagram) != MessageType::HandshakeResponse) return std::nullopt;
+  return Response{.sender_index = u32_at(datagram, kSenderIndexAt),
+                  .receiver_index = u32_at(datagram, kReceiverIndexAt),
+                  .noise_message = datagram.subspan(kResponseNoiseAt, kNoiseResponseBytes),
+                  .mac1_covered = datagram.first(kResponseMac1At),
+                  .mac1 = datagram.subspan(kResponseMac1At, kMacBytes)};
+}
+
+std::optional<TransportHeader> parse_transport_header(crypto::ByteView datagram) {
+  if (message_type(datagram) != MessageType::TransportData) return std::nullopt;
+  return TransportHeader{.receiver_index = u32_at(datagram, kTransportReceiverIndexAt),
+                         .counter = u64_at(datagram, kCounterAt)};
+}
+
+crypto::Bytes build_initiation(std::uint32_t sender_index, crypto::ByteView noise_message,
+                               const crypto::PublicKey& receiver_static) {
+  return build_handshake(MessageType::HandshakeInitiation, {sender_index}, noise_message, receiver_static);
+}
+
+crypto::Bytes build_response(std::uint32_t sender_index, std::uint32_t receiver_index, crypto::ByteView noise_message,
+                             const crypto::PublicKey& receiver_static) {
+  return build_handshake(MessageType::HandshakeResponse, {sender_index, receiver_index}, noise_message,
+                         receiver_static);
+}
+
+void write_transport_header(std::span<std::uint8_t, kTransportHeaderBytes> out, const TransportHeader& header) {
+  out[0] = static_cast<std::uint8_t>(MessageType::TransportData);
+  out[1] = out[2] = out[3] = 0;
+  put_u32(out.data() + kTransportReceiverIndexAt, header.receiver_index);
+  put_u64(out.data() + kCounterAt, header.counter);
+}
+
+crypto::Digest32 mac1_key(const crypto::PublicKey& public_key) {
+  return crypto::blake2s_256({crypto::as_bytes(kMac1Label), public_key});
+}
+
+Mac mac16(const crypto::Digest32& key, crypto::ByteView data) { return crypto::blake2s_keyed<kMacBytes>(key, data); }
+
+bool mac1_matches(const crypto::PublicKey& receiver_static, crypto::ByteView covered, crypto::ByteView mac1) {
+  Mac expected = mac16(mac1_key(receiver_static), covered);
+  return crypto::equal_constant_time(expected, mac1);
+}
+
+}  // namespace tavro::wg

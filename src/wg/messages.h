@@ -1,0 +1,60 @@
+#pragma once
+// The WireGuard message layouts (little-endian fields) and mac1.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "crypto/bytes.h"
+#include "wg/constants.h"
+
+namespace tavro::wg {
+
+using Mac = std::array<std::uint8_t, kMacBytes>;
+
+// The type of a datagram with a zero reserved part and the size its type requires; none
+// for anything else, the cookie reply included.
+std::optional<MessageType> message_type(crypto::ByteView datagram);
+
+// Byte 0 and the reserved bytes 1 to 3 alone, which the engine checks before its lock.
+bool has_message_header(crypto::ByteView datagram);
+
+struct Initiation {
+  std::uint32_t sender_index = 0;
+  crypto::ByteView noise_message;  // 108 bytes
+  crypto::ByteView mac1_covered;   // bytes 0 to 115
+  crypto::ByteView mac1;
+};
+
+struct Response {
+  std::uint32_t sender_index = 0;
+  std::uint32_t receiver_index = 0;
+  crypto::ByteView noise_message;  // 48 bytes
+  crypto::ByteView mac1_covered;   // bytes 0 to 59
+  crypto::ByteView mac1;
+};
+
+struct TransportHeader {
+  std::uint32_t receiver_index = 0;
+  std::uint64_t counter = 0;
+};
+
+std::optional<Initiation> parse_initiation(crypto::ByteView datagram);
+std::optional<Response> parse_response(crypto::ByteView datagram);
+// The header of a transport datagram of at least 32 bytes; the sealed part follows it.
+std::optional<TransportHeader> parse_transport_header(crypto::ByteView datagram);
+
+crypto::Bytes build_initiation(std::uint32_t sender_index, crypto::ByteView noise_message,
+                               const crypto::PublicKey& receiver_static);
+crypto::Bytes build_response(std::uint32_t sender_index, std::uint32_t receiver_index, crypto::ByteView noise_message,
+                             const crypto::PublicKey& receiver_static);
+void write_transport_header(std::span<std::uint8_t, kTransportHeaderBytes> out, const TransportHeader& header);
+
+// BLAKE2s-256 of "mac1----" and the receiver's static public key.
+crypto::Digest32 mac1_key(const crypto::PublicKey& public_key);
+// Keyed BLAKE2s with a 16-byte output.
+Mac mac16(const crypto::Digest32& key, crypto::ByteView data);
+// Whether mac1 is the one the receiver's key gives, in constant time.
+bool mac1_matches(const crypto::PublicKey& receiver_static, crypto::ByteView covered, crypto::ByteView mac1);
+
+}  // namespace tavro::wg

@@ -1,0 +1,316 @@
+// Whole frames of the application on Dear ImGui without a display: which panels each session
+// status draws, what a status change asks of the window, the partner picture's texture, the
+// ready file, and the screenshot mode's start.
+#include "ui/app.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "base/ready_file.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "ui/fonts.h"
+#include "ui/no_drawing_layer.h"
+#include "ui/partner_picture.h"
+#include "ui/screenshot_sample.h"
+#include "ui/theme.h"
+
+namespace tavro::ui {
+namespace {
+
+using S = net::SessionStatus;
+
+const std::vector<std::string> kPanels = {"menu", "header", "status", "home", "remote_bar",
+                                          "remote", "chat", "session_bar", "controlled"};
+
+class Frames : public ::testing::Test {
+ protected:
+  Frames() {
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    load_fonts();
+    apply_theme();
+    ImGui::GetIO().DisplaySize = ImVec2(720, 460);
+    env.set("TMPDIR", scratch.path().string()).set("HOME", scratch.path().string()).unset("APPDATA");
+    env.unset(kReadyFileVariable).unset(kShowVariable);
+  }
+  ~Frames() override { ImGui::DestroyContext(); }
+
+  void frame(App& app) {
+    ImGui::GetIO().DeltaTime = 1.0f / 60;
+    context.forget_repaint_requests();
+    ImGui::NewFrame();
+    app_update(app, context);
+    ImGui::Render();
+  }
+
+  static std::set<std::string> drawn_panels() {
+    std::set<std::string> drawn;
+    for (const std::string& name : kPanels) {
+      ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
+      if (window != nullptr && window->Active) drawn.insert(name);
+    }
+    return drawn;
+  }
+
+  static void set_status(App& app, S status) {
+    app.session->with([&](net::SessionState& state) { state.status = std::move(status); });
+  }
+
+  testing::TempDir scratch;
+  testing::ScopedEnv env;
+  NoDrawingLayer layer{8192};
+  GuiContext context{layer, std::make_shared<WakeUp>(0)};
+};
+
+TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
+  using Panels = std::set<std::string>;
+  const Panels home = {"menu", "header", "status", "home"};
+  struct Case {
+    S status;
+    Panels panels;
+    std::optional<ImVec2> size;
+    bool deadline;
+  };
+  const std::vector<Case> cases = {
+      {{S::Idle{}}, home, std::nullopt, false},
+      {{S::Idle{"Disconnected"}}, home, std::nullopt, false},
+      {{S::Failed{"Wrong password"}}, home, std::nullopt, false},
+      // The spinner turns while connecting.
+      {{S::Searching{}}, home, std::nullopt, true},
+      {{S::Handshaking{}}, home, std::nullopt, true},
+      {{S::Controlling{}}, {"remote_bar", "remote"}, ImVec2(1200, 780), true},
+      {{S::Controlled{}}, {"menu", "session_bar", "chat", "controlled"}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    App app;
+    set_status(app, c.status);
+    frame(app);
+    SCOPED_TRACE(c.status.state.index());
+    EXPECT_EQ(drawn_panels(), c.panels);
+    EXPECT_TRUE(app.last_status == c.status);
+    WindowCommands commands = context.take_commands();
+    ASSERT_EQ(commands.inner_size.has_value(), c.size.has_value());
+    if (c.size) {
+      EXPECT_EQ(commands.inner_size->x, c.size->x);
+      EXPECT_EQ(commands.inner_size->y, c.size->y);
+    }
+    EXPECT_FALSE(commands.full_screen.has_value());
+    ASSERT_EQ(context.next_frame_at().has_value(), c.deadline);
+    if (c.deadline) {
+      EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+    }
+  }
+}
+
+TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
+  App app;
+  app.chat_open = true;
+  set_status(app, {S::Controlling{}});
+  frame(app);
+  EXPECT_FALSE(app.chat_open);  // closed as the session begins
+  EXPECT_EQ(drawn_panels().count("chat"), 0u);
+  app.chat_open = true;
+  frame(app);
+  EXPECT_EQ(drawn_panels().count("chat"), 1u);
+  // The bar sits at the top centre once it has been measured.
+  ASSERT_TRUE(app.remote_bar_rect.has_value());
+  EXPECT_EQ(app.remote_bar_rect->min.y, 0.0f);
+  EXPECT_NEAR((app.remote_bar_rect->min.x + app.remote_bar_rect->max.x) / 2, 360.0f, 1.0f);
+  // The menu panel returns as soon as the status changes.
+  set_status(app, {S::Idle{"Disconnected"}});
+  frame(app);
+  EXPECT_EQ(drawn_panels().count("menu"), 1u);
+}
+
+TEST_F(Frames, LeavingControllingLeavesFullScreenFirstAndResetsTheSession) {
+  App app;
+  set_status(app, {S::Controlling{}});
+  frame(app);
+  (void)context.take_commands();
+  app.full_screen = true;
+  app.bar_hidden = true;
+  app.last_pointer = ImVec2(0.5f, 0.5f);
+  app.last_modifiers.ctrl = true;
+  app.remote_texture = reinterpret_cast<ImTextureID>(7);
+  set_status(app, {S::Idle{"The partner ended the session"}});
+  frame(app);
+  WindowCommands commands = context.take_commands();
+  ASSERT_TRUE(commands.full_screen.has_value());
+  EXPECT_FALSE(*commands.full_screen);
+  ASSERT_TRUE(commands.inner_size.has_value());
+  EXPECT_EQ(commands.inner_size->x, 720);
+  EXPECT_EQ(commands.inner_size->y, 460);
+  EXPECT_EQ(layer.textures_released, 1);
+  EXPECT_FALSE(app.full_screen || app.bar_hidden || app.remote_texture || app.last_pointer || app.remote_bar_rect);
+  EXPECT_EQ(app.last_modifiers, ModifierState{});
+}
+
+TEST_F(Frames, OnlyLeavingControllingTouchesTheWindow) {
+  App app;
+  app.full_screen = true;  // as if it had stayed set: nothing but leaving Controlling clears it
+  for (S status : {S{S::Searching{}}, S{S::Failed{"Wrong password"}}, S{S::Idle{"a"}}, S{S::Idle{"b"}},
+                   S{S::Controlled{}}, S{S::Idle{}}}) {
+    set_status(app, status);
+    frame(app);
+    WindowCommands commands = context.take_commands();
+    EXPECT_FALSE(commands.inner_size.has_value()) << status.state.index();
+    EXPECT_FALSE(commands.full_screen.has_value()) << status.state.index();
+    EXPECT_TRUE(app.last_status == status);
+  }
+  EXPECT_TRUE(app.full_screen);
+}
+
+TEST_F(Frames, ThePartnerPictureGoesIntoOneTextureUpdatedInPlace) {
+  App app;
+  set_status(app, {S::Controlling{}});
+  auto publish = [&](std::uint64_t seq, std::optional<net::RemoteFrame> picture) {
+    app.session->with([&](net::SessionState& state) {
+      state.frame_seq = seq;
+      state.frame = std::move(picture);
+    });
+  };
+  publish(1, net::RemoteFrame{std::vector<std::uint8_t>(64 * 32 * 4, 9), 64, 32});
+  frame(app);
+  EXPECT_EQ(layer.textures_made, 1u);
+  EXPECT_EQ(app.picture_size.x, 64);
+  EXPECT_EQ(app.picture_size.y, 32);
+  EXPECT_FALSE(app.session->snapshot().frame.has_value());  // moved out, not copied
+  frame(app);  // the same sequence number: nothing uploaded again
+  EXPECT_EQ(layer.textures_updated, 0);
+  publish(2, net::RemoteFrame{std::vector<std::uint8_t>(64 * 32 * 4, 7), 64, 32});
+  frame(app);
+  EXPECT_EQ(layer.textures_made, 1u);
+  EXPECT_EQ(layer.textures_updated, 1);
+  publish(3, std::nullopt);  // taken already: only the sequence number moves
+  frame(app);
+  EXPECT_EQ(app.last_frame_seq, 3u);
+  EXPECT_EQ(layer.textures_updated, 1);
+}
+
+TEST_F(Frames, APictureOfTheWrongByteCountIsAnInvariantFailure) {
+  App app;
+  set_status(app, {S::Controlling{}});
+  app.session->with([](net::SessionState& state) {
+    state.frame_seq = 1;
+    state.frame = net::RemoteFrame{std::vector<std::uint8_t>(10), 2, 2};
+  });
+  CrashHook previous = set_crash_hook([](const FailureReport&) {});
+  EXPECT_THROW(take_partner_picture(app, context), InvariantFailure);
+  set_crash_hook(previous);
+}
+
+TEST(TakeNewFrame, MovesThePictureOutOnceItsSequenceNumberMoved) {
+  net::SessionState state;
+  std::uint64_t last = 0;
+  EXPECT_FALSE(take_new_frame(state, last).has_value());
+  state.frame_seq = 4;
+  state.frame = net::RemoteFrame{{1, 2, 3, 4}, 1, 1};
+  std::optional<net::RemoteFrame> taken = take_new_frame(state, last);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(last, 4u);
+  EXPECT_FALSE(state.frame.has_value());
+  state.frame = net::RemoteFrame{{5, 6, 7, 8}, 1, 1};
+  EXPECT_FALSE(take_new_frame(state, last).has_value());  // same number: left for later
+  EXPECT_TRUE(state.frame.has_value());
+}
+
+TEST_F(Frames, TheFifthFrameWritesTheReadyFileAndTheLogLine) {
+  std::filesystem::path ready = scratch / "ready";
+  env.set(kReadyFileVariable, ready.string());
+  App app;
+  for (int i = 1; i <= 4; ++i) frame(app);
+  EXPECT_FALSE(std::filesystem::exists(ready));
+  frame(app);
+  EXPECT_EQ(testing::read_text(ready), "ok");
+  for (int i = 6; i <= 8; ++i) frame(app);
+  std::string log = testing::read_text(scratch / "TAVRO-log.txt");
+  EXPECT_EQ(log.find("window is showing"), log.rfind("window is showing"));
+  EXPECT_NE(log.find("window is showing"), std::string::npos);
+}
+
+TEST_F(Frames, WithoutTheReadyVariableOnlyTheLogLineIsWritten) {
+  App app;
+  for (int i = 1; i <= 6; ++i) frame(app);
+  EXPECT_NE(testing::read_text(scratch / "TAVRO-log.txt").find("window is showing"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "ready"));
+}
+
+TEST_F(Frames, AReadyFileThatCannotBeWrittenIsIgnored) {
+  env.set(kReadyFileVariable, (scratch / "no" / "such" / "folder").string());
+  App app;
+  for (int i = 1; i <= 5; ++i) frame(app);
+  EXPECT_NE(testing::read_text(scratch / "TAVRO-log.txt").find("window is showing"), std::string::npos);
+}
+
+std::unique_ptr<App> screenshot_app(GuiContext& context, const std::string& path) {
+  std::unique_ptr<Application> made = app_new(context, path);
+  return std::unique_ptr<App>(static_cast<App*>(made.release()));
+}
+
+TEST_F(Frames, ScreenshotModeStartsNothingSavesNothingAndShowsTheChosenView) {
+  struct Case {
+    std::optional<std::string> show;
+    bool session;
+    bool bar_hidden, about_open, guide_open;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, false, false, false, false}, {"session", true, false, false, false},
+      {"session-hidden", true, true, false, false}, {"about", false, false, true, false},
+      {"guide", false, false, false, true},       {"Guide", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.show.value_or("<unset>"));
+    if (c.show) {
+      env.set(kShowVariable, *c.show);
+    } else {
+      env.unset(kShowVariable);
+    }
+    std::unique_ptr<App> app = screenshot_app(context, (scratch / "x.png").string());
+    EXPECT_FALSE(app->net_commands.has_value());
+    EXPECT_FALSE(app->relay_handle.commands.has_value());
+    EXPECT_TRUE(relay::relay_status_snapshot(app->relay_handle.status).state.is<relay::RelayState::NotJoined>());
+    helper::HelperStatus helper = app->helper_status->snapshot();
+    EXPECT_FALSE(helper.busy);
+    EXPECT_TRUE(helper.message.empty());
+    ASSERT_TRUE(app->screenshot.has_value());
+    net::SessionState state = app->session->snapshot();
+    EXPECT_EQ(state.local_port, 51820);
+    EXPECT_EQ(state.password.size(), 6u);
+    EXPECT_EQ(state.status.is<S::Controlling>(), c.session);
+    EXPECT_EQ(state.partner_id == kSamplePartnerId, c.session);
+    EXPECT_EQ(app->bar_hidden, c.bar_hidden);
+    EXPECT_EQ(app->about_open, c.about_open);
+    EXPECT_EQ(app->guide_open, c.guide_open);
+    EXPECT_GE(app->local_id, 100000000u);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "TAVRO" / "identity.key"));
+    frame(*app);
+    WindowCommands commands = context.take_commands();
+    EXPECT_EQ(commands.inner_size.has_value(), c.session);
+    EXPECT_TRUE(context.next_frame_at().has_value());  // frames follow each other in this mode
+    ImGuiWindow* about = ImGui::FindWindowByName("About TAVRO");
+    ImGuiWindow* guide = ImGui::FindWindowByName("Quick start guide");
+    EXPECT_EQ(about != nullptr && about->Active, c.about_open);
+    EXPECT_EQ(guide != nullptr && guide->Active, c.guide_open);
+  }
+}
+
+TEST_F(Frames, TheSampleSessionShowsItsPicture) {
+  env.set(kShowVariable, "session-hidden");
+  std::unique_ptr<App> app = screenshot_app(context, (scratch / "x.png").string());
+  std::uintptr_t before = layer.textures_made;
+  frame(*app);
+  EXPECT_EQ(layer.textures_made, before + 1);
+  EXPECT_EQ(app->picture_size.x, 1280);
+  EXPECT_EQ(app->picture_size.y, 720);
+  EXPECT_TRUE(app->bar_hidden);  // entering the session keeps the chosen tab
+}
+
+}  // namespace
+}  // namespace tavro::ui

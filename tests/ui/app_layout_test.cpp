@@ -1,0 +1,96 @@
+#include "ui/app_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tavro::ui {
+namespace {
+
+using S = net::SessionStatus;
+
+TEST(LayoutFor, EachStatusItsLayoutAndCadence) {
+  struct Case {
+    S status;
+    Layout layout;
+    std::optional<std::chrono::milliseconds> repaint;
+  };
+  const std::vector<Case> cases = {
+      {{S::Idle{}}, Layout::Home, std::nullopt},
+      {{S::Idle{"Connection lost"}}, Layout::Home, std::nullopt},
+      {{S::Searching{}}, Layout::Home, std::nullopt},
+      {{S::Handshaking{}}, Layout::Home, std::nullopt},
+      {{S::Failed{"Wrong password"}}, Layout::Home, std::nullopt},
+      {{S::Controlling{}}, Layout::Controlling, std::chrono::milliseconds(500)},
+      {{S::Controlled{}}, Layout::Controlled, std::chrono::milliseconds(500)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layout_for(c.status), c.layout) << c.status.state.index();
+    EXPECT_EQ(layout_repaint_interval(c.layout), c.repaint) << c.status.state.index();
+  }
+}
+
+TEST(StatusChange, WhatAChangeDoesToTheWindow) {
+  struct Case {
+    S last, now;
+    StatusChange expected;
+  };
+  const StatusChange none{};
+  const StatusChange plain{true, false, false};
+  const StatusChange enter{true, true, false};
+  const StatusChange leave{true, false, true};
+  const std::vector<Case> cases = {
+      {{S::Idle{}}, {S::Idle{}}, none},
+      {{S::Idle{"Disconnected"}}, {S::Idle{"Disconnected"}}, none},
+      {{S::Idle{}}, {S::Idle{"Disconnected"}}, plain},
+      {{S::Idle{"Disconnected"}}, {S::Idle{"Connection lost"}}, plain},
+      {{S::Idle{"Disconnected"}}, {S::Idle{}}, plain},
+      {{S::Failed{"a"}}, {S::Failed{"a"}}, none},
+      {{S::Failed{"a"}}, {S::Failed{"b"}}, plain},
+      {{S::Searching{}}, {S::Failed{"Wrong password"}}, plain},
+      {{S::Idle{}}, {S::Searching{}}, plain},
+      {{S::Handshaking{}}, {S::Controlling{}}, enter},
+      {{S::Idle{}}, {S::Controlling{}}, enter},
+      {{S::Idle{}}, {S::Controlled{}}, plain},
+      {{S::Controlled{}}, {S::Idle{"Disconnected"}}, plain},
+      {{S::Controlling{}}, {S::Controlling{}}, none},
+      {{S::Controlling{}}, {S::Idle{"The partner ended the session"}}, leave},
+      {{S::Controlling{}}, {S::Failed{"x"}}, leave},
+      {{S::Controlling{}}, {S::Controlled{}}, leave},
+      {{S::Controlled{}}, {S::Controlling{}}, enter},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(status_change(c.last, c.now), c.expected) << c.last.state.index() << " -> " << c.now.state.index();
+  }
+}
+
+TEST(SessionTexts, PartnerTitleAndRelaySuffix) {
+  EXPECT_EQ(partner_id_text(123456789), "123 456 789");
+  EXPECT_EQ(partner_id_text(12345678), "012 345 678");
+  EXPECT_EQ(partner_id_text(std::nullopt), "");
+  EXPECT_EQ(session_bar_title("123 456 789"), "123 456 789 is connected to this computer");
+  EXPECT_EQ(session_bar_title(""), " is connected to this computer");
+
+  using net::ipv4_of;
+  struct Case {
+    std::optional<net::SocketAddress> address;
+    std::string suffix;
+  };
+  net::SocketAddress v6{};
+  v6.ip.is_v6 = true;
+  v6.ip.bytes[0] = 10;
+  v6.ip.bytes[1] = 10;
+  const std::vector<Case> cases = {
+      {net::SocketAddress::v4(ipv4_of(10, 10, 3, 7), 51820), " · via internet relay"},
+      {net::SocketAddress::v4(ipv4_of(10, 10, 0, 0), 1), " · via internet relay"},
+      {net::SocketAddress::v4(ipv4_of(10, 10, 255, 255), 1), " · via internet relay"},
+      {net::SocketAddress::v4(ipv4_of(10, 11, 0, 1), 51820), ""},
+      {net::SocketAddress::v4(ipv4_of(192, 168, 1, 20), 51820), ""},
+      {v6, ""},
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(relay_suffix(c.address), c.suffix);
+}
+
+}  // namespace
+}  // namespace tavro::ui

@@ -1,0 +1,130 @@
+# Shared by the tunnel end-to-end scripts: a PC namespace and a hub namespace joined by a veth
+# pair (PC 10.77.0.2, hub 10.77.0.1), wireguard-go as the relay hub with tunnel address
+# 10.10.0.1/16 so that its kernel answers there, and tavro-wg-peer driven through FIFOs.
+# $1 is the tavro-wg-peer executable.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+driver=$(readlink -f "$1")
+[ -x "$driver" ] || fail "no tavro-wg-peer at $1"
+n=$$
+pc_ns=twpc$n
+hub_ns=twhub$n
+hub_if=wgt$n
+pids=()
+wg_pid=
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -n "$wg_pid" ] && kill "$wg_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  ip netns del "$pc_ns" 2>/dev/null || true
+  ip netns del "$hub_ns" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+umask 077
+
+in_pc() { ip netns exec "$pc_ns" "$@"; }
+in_hub() { ip netns exec "$hub_ns" "$@"; }
+
+ip netns add "$pc_ns"
+ip netns add "$hub_ns"
+ip link add "vp$n" netns "$pc_ns" type veth peer name "vh$n" netns "$hub_ns"
+ip -n "$pc_ns" addr add 10.77.0.2/24 dev "vp$n"
+ip -n "$hub_ns" addr add 10.77.0.1/24 dev "vh$n"
+for ns in "$pc_ns" "$hub_ns"; do ip -n "$ns" link set lo up; done
+ip -n "$pc_ns" link set "vp$n" up
+ip -n "$hub_ns" link set "vh$n" up
+
+wg genkey >"$work/hub.key"
+wg pubkey <"$work/hub.key" >"$work/hub.pub"
+wg genkey >"$work/pc.key"
+wg pubkey <"$work/pc.key" >"$work/pc.pub"
+wg genpsk >"$work/psk"
+
+# start_hub: wireguard-go in the hub namespace, the PC as its one peer (with the pre-shared key).
+start_hub() {
+  # Not through in_hub: $! must be wireguard-go itself, so that the clean-up ends it.
+  ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
+  wg_pid=$!
+  local tries=0
+  until in_hub wg show "$hub_if" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
+    sleep 0.05
+  done
+  in_hub wg set "$hub_if" private-key "$work/hub.key" listen-port 51824 \
+    peer "$(cat "$work/pc.pub")" preshared-key "$work/psk" allowed-ips 10.10.0.2/32
+  ip -n "$hub_ns" addr add 10.10.0.1/16 dev "$hub_if"
+  ip -n "$hub_ns" link set "$hub_if" up
+}
+
+# write_pc_config FILE ENDPOINT: this PC's wg-quick file for the hub at ENDPOINT.
+write_pc_config() {
+  cat >"$1" <<EOC
+[Interface]
+PrivateKey = $(cat "$work/pc.key")
+Address = 10.10.0.2/32
+
+[Peer]
+PublicKey = $(cat "$work/hub.pub")
+PresharedKey = $(cat "$work/psk")
+Endpoint = $2
+AllowedIPs = 10.10.0.0/16
+EOC
+}
+
+# start NAME NS ARGS...: tavro-wg-peer in namespace NS, standard input from the FIFO
+# $work/NAME.in, output in $work/NAME.out.
+start() {
+  local name=$1 ns=$2
+  shift 2
+  mkfifo "$work/$name.in"
+  local fd
+  exec {fd}<>"$work/$name.in"
+  printf -v "${name}_fd" '%d' "$fd"
+  ip netns exec "$ns" "$driver" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+  pids+=($!)
+  printf -v "${name}_pid" '%d' $!
+}
+
+# say NAME LINE: one command line to a driver.
+say() {
+  local fd_var="${1}_fd"
+  echo "$2" >&"${!fd_var}"
+}
+
+# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT.
+wait_for() {
+  local file="$work/$1.out" deadline=$((SECONDS + $3))
+  until grep -qF -- "$2" "$file" 2>/dev/null; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "--- $file:" >&2
+      cat "$file" >&2
+      echo "--- $work/$1.err:" >&2
+      cat "$work/$1.err" >&2 2>/dev/null
+      fail "no '$2' from $1 within $3 s"
+    fi
+    sleep 0.05
+  done
+}
+
+# wait_for_new NAME TEXT SECONDS SINCE: as wait_for, among the lines after the first SINCE.
+wait_for_new() {
+  local file="$work/$1.out" deadline=$((SECONDS + $3))
+  until tail -n +$(($4 + 1)) "$file" 2>/dev/null | grep -qF -- "$2"; do
+    [ $SECONDS -lt $deadline ] || { cat "$file" >&2; fail "no new '$2' from $1 within $3 s"; }
+    sleep 0.05
+  done
+}
+
+# lines_of NAME: how many lines NAME has written so far.
+lines_of() { wc -l <"$work/$1.out"; }
+
+# last_line NAME TEXT: the last line of NAME's output that contains TEXT.
+last_line() { grep -F -- "$2" "$work/$1.out" | tail -1; }
+
+# field LINE NAME: a number or string field of one JSON line.
+field() { sed -nE "s/.*\"$2\":\"?([^\",}]*)\"?.*/\1/p" <<<"$1"; }
+
+# hub_handshakes: seconds since 1970 of the hub's latest handshake with the PC (0: none).
+hub_handshake() { in_hub wg show "$hub_if" latest-handshakes | awk '{print $2}'; }
+hub_endpoint() { in_hub wg show "$hub_if" endpoints | awk '{print $2}'; }
