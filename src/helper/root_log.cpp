@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
+#include "base/log.h"
 #include "helper/constants.h"
 #include "os/root_owned_path.h"
 #include "os/system_folder.h"
@@ -16,8 +15,7 @@ void log_in_root_folder() {
   if (::geteuid() != 0) return;
   std::filesystem::path folder = root_log_folder();
   if (os::make_root_owned_folders(os::system_folder()) || os::make_root_owned_folders(folder)) return;
-  // The log file lives in the temporary folder; pointing that at the root folder moves it.
-  ::setenv("TMPDIR", folder.c_str(), 1);
+  use_log_folder(folder);
 }
 
 }  // namespace tavro::helper
