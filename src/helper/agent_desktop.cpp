@@ -53,16 +53,6 @@ std::string switch_to_input_desktop() {
   return os::input_display(*record);
 }
 
-// The platform's capture and injection on a named display.
-std::optional<platform::RgbFrame> capture_on_display(const std::string& /*display*/, std::uint32_t max_width,
-                                                     std::uint32_t max_height) {
-  return platform::capture_primary_screen(max_width, max_height);
-}
-
-void inject_on_display(const std::string& /*display*/, const platform::InputEvent& event) {
-  platform::inject_input_event(event);
-}
-
 }  // namespace
 
 void prepare_agent_desktops(std::uint32_t session) {
@@ -80,9 +70,11 @@ void prepare_agent_desktops(std::uint32_t session) {
 }
 
 std::optional<platform::RgbFrame> capture_input_desktop(std::uint32_t max_width, std::uint32_t max_height) {
-  return capture_on_display(switch_to_input_desktop(), max_width, max_height);
+  return platform::capture_primary_screen(max_width, max_height, switch_to_input_desktop());
 }
 
-void inject_on_input_desktop(const platform::InputEvent& event) { inject_on_display(switch_to_input_desktop(), event); }
+void inject_on_input_desktop(const platform::InputEvent& event) {
+  platform::inject_input_event(event, switch_to_input_desktop());
+}
 
 }  // namespace tavro::helper
