@@ -31,17 +31,30 @@ wait_for "$work/console-input.log" ready 10
 wait_for "$work/secure-input.log" ready 10
 write_console console
 
-# frame_shows SEED: the latest frame the supporter saved is that known picture.
-frame_shows() {
+# latest_frame_is SEED: the latest frame the supporter saved is that known picture.
+latest_frame_is() {
   local quality
   quality=$("$probe" psnr "$work/frames/latest.png" "$1" 2>/dev/null) || return 1
   awk -v q="$quality" 'BEGIN { exit !(q > 30) }'
+}
+
+# frame_shows SEED: the same, for waiting: each frame is compared once (a comparison is slow
+# in a sanitizer build), so without a new frame the answer is "not yet".
+frames_compared=0
+frame_shows() {
+  local frames
+  frames=$(grep -c '"event":"frame"' "$work/one_$stream.out" 2>/dev/null) || return 1
+  [ "$frames" -gt "$frames_compared" ] || return 1
+  frames_compared=$frames
+  latest_frame_is "$1"
 }
 
 # stream_from PROGRAM NAME: a partner running PROGRAM on the console, and a supporter saving
 # its frames.
 stream_from() {
   rm -rf "$work/frames" "$work/partner" "$work/supporter"
+  stream=$2
+  frames_compared=0
   mkdir "$work/frames" "$work/partner"
   chown nobody "$work/partner"
   local tool=$peer
@@ -70,9 +83,9 @@ wait_until 5 test -S "$pipe"
 
 # The same build: the console's picture, then the secure display's once it takes input.
 stream_from "$peer" same
-wait_until 10 frame_shows 4
+wait_until 20 frame_shows 4
 write_console secure
-wait_until 10 frame_shows 5
+wait_until 20 frame_shows 5
 echo "secure display streamed through the agent"
 say one_same "move 0.25 0.25"
 wait_for "$work/secure-input.log" "motion 479 269" 5
@@ -80,7 +93,7 @@ say one_same "button 0 1"
 say one_same "button 0 0"
 wait_for "$work/secure-input.log" "release 1" 5
 write_console console
-wait_until 10 frame_shows 4
+wait_until 20 frame_shows 4
 say one_same "move 0.75 0.75"
 wait_for "$work/console-input.log" "motion 1439 809" 5
 expect_no_line "$work/console-input.log" "motion 479 269"
@@ -99,9 +112,9 @@ WRAPPER
 chmod 755 "$work/peer-as-nobody"
 write_console secure
 stream_from "$work/peer-as-nobody" nobody
-wait_until 10 frame_shows 4
+wait_until 20 frame_shows 4
 sleep 4
-frame_shows 4 || fail "another user's frames came through the agent"
+latest_frame_is 4 || fail "another user's frames came through the agent"
 end_stream nobody
 
 # Another build: refused, so its frames stay local (the console) while the secure display takes
@@ -109,13 +122,13 @@ end_stream nobody
 cp "$peer" "$work/peer-other" && printf x >>"$work/peer-other" && chmod 755 "$work/peer-other"
 write_console secure
 stream_from "$work/peer-other" other
-wait_until 10 frame_shows 4
+wait_until 20 frame_shows 4
 expect_line "$root_log" "helper: turned away a program that isn't this same TAVRO (update the helper after updating TAVRO)"
 sleep 2
-frame_shows 4 || fail "another build's frames came through the agent"
+latest_frame_is 4 || fail "another build's frames came through the agent"
 installed_at=$SECONDS
 install_from "$work/peer-other"
-wait_until 20 frame_shows 5
+wait_until 30 frame_shows 5
 echo "another build accepted $((SECONDS - installed_at)) s after it was installed"
 say one_other bye
 wait_for "$work/serve_other.out" '"text":"The partner ended the session"' 5
@@ -141,10 +154,10 @@ as_nobody --inh-caps +dac_override --ambient-caps +dac_override "$agent_probe" f
 pids+=($!)
 wait_for "$work/fake.log" listening 5
 stream_from "$peer" fake
-wait_until 10 frame_shows 4
+wait_until 20 frame_shows 4
 wait_for "$work/fake.log" client 10
 sleep 1
 expect_no_line "$work/fake.log" request
-frame_shows 4 || fail "a frame came from the fake agent"
+latest_frame_is 4 || fail "a frame came from the fake agent"
 
 echo "helper agent: ok"
