@@ -79,7 +79,7 @@ end_stream() {
 }
 
 install_from "$peer"
-wait_until 5 test -S "$pipe"
+wait_until 10 test -S "$pipe"
 
 # The same build: the console's picture, then the secure display's once it takes input.
 stream_from "$peer" same

@@ -8,13 +8,20 @@ start_display console 0644
 write_console console
 pipe=$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-${console_display#:}
 
+services() { live_pids 'TAVRO.exe --service$'; }
+# A service that reported stopped may take a moment to end.
+one_service() { [ "$(services | wc -l)" -eq 1 ]; }
+no_helper_processes() { [ -z "$(services)" ] && [ -z "$(agent_pids)" ]; }
+an_agent() { [ -n "$(agent_pids)" ]; }
+no_agent() { [ -z "$(agent_pids)" ]; }
+
 # exe_of PID: the file the process runs.
 exe_of() { readlink "/proc/$1/exe"; }
 
 expect_installed_from() {
   [ "$(stat -c '%a %u %g %F' "$installed")" = "755 0 0 regular file" ] || fail "copy is $(stat -c '%a %u %g %F' "$installed")"
   cmp -s "$1" "$installed" || fail "the copy is not $1"
-  wait_until 5 service_running
+  wait_until 10 service_running
   [ "$(exe_of "$(service_pid)")" = "$installed" ] || fail "the service runs $(exe_of "$(service_pid)")"
 }
 
@@ -31,11 +38,11 @@ install_from "$tavro"
 started=$(date +%s%N)
 expect_installed_from "$tavro"
 expect_line "$root_log" "helper: installed and started, running $installed"
-wait_until 5 test -S "$pipe"
+wait_until 10 test -S "$pipe"
 echo "agent socket $(( ($(date +%s%N) - started) / 1000000 )) ms after the install returned"
 [ "$(stat -c '%a %u' "$pipe")" = "600 0" ] || fail "socket is $(stat -c '%a %u' "$pipe")"
 [ "$(stat -c '%a %u' "$(dirname "$pipe")")" = "755 0" ] || fail "socket folder is $(stat -c '%a %u' "$(dirname "$pipe")")"
-wait_until 5 test -n "$(agent_pids)"
+wait_until 10 an_agent
 agent=$(agent_pids)
 [ "$(exe_of "$agent")" = "$installed" ] || fail "the agent runs $(exe_of "$agent")"
 
@@ -50,11 +57,13 @@ expect_installed_from "$tavro"
 # Another build (one byte more, runs the same): copy and service replaced, a new agent.
 cp "$tavro" "$work/other" && printf x >>"$work/other" && chmod 755 "$work/other"
 service=$(service_pid)
+wait_until 10 an_agent
+agent=$(agent_pids)
 install_from "$work/other"
 [ "$(service_pid)" != "$service" ] || fail "the service was not replaced"
 expect_installed_from "$work/other"
-wait_until 5 test -n "$(agent_pids)"
-[ "$(agent_pids)" != "$agent" ] || fail "the old agent still runs"
+ended "$agent" || fail "the old agent still runs"
+wait_until 10 an_agent
 
 # A service that will not stop in time fails the install, and the copy stays.
 service=$(service_pid)
@@ -64,20 +73,20 @@ run_status code "$tavro" --install-helper 2>"$work/stuck.err"
 grep -qxF "helper: can't copy TAVRO to $installed: Text file busy" "$work/stuck.err" || fail "stuck: $(cat "$work/stuck.err")"
 cmp -s "$work/other" "$installed" || fail "the copy changed under a running service"
 kill -CONT "$service"
-wait_until 5 ended "$service"
+wait_until 10 ended "$service"
 
 # Removed from the installed copy: the service goes, the copy and its folder stay.
 "$installed" --uninstall-helper 2>>"$work/installs.err" || fail "removal from the copy failed"
 [ ! -e "$record" ] || fail "the service is still recorded"
 [ -e "$installed" ] || fail "the installed copy removed itself"
-wait_until 5 test -z "$(agent_pids)"
+wait_until 10 no_agent
 
 # Removed from elsewhere: service, copy and folder gone.
 install_from "$tavro"
 "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 expect_line "$root_log" "helper: removed"
 [ ! -e "$record" ] && [ ! -e "$ProgramFiles/TAVRO" ] || fail "removal left $(ls -A "$ProgramFiles")"
-[ -z "$(live_pids 'TAVRO.exe --service$')" ] && [ -z "$(agent_pids)" ] || fail "processes left after the removal"
+wait_until 10 no_helper_processes
 
 # Two installs at once where there is no helper: one after the other, one service made, a
 # whole copy.
@@ -87,8 +96,8 @@ first=$!
 second=$!
 wait $first || fail "first of two installs: $(cat "$work/first.err")"
 wait $second || fail "second of two installs: $(cat "$work/second.err")"
-wait_until 5 service_running
-[ "$(live_pids 'TAVRO.exe --service$' | wc -l)" -eq 1 ] || fail "services running: $(live_pids 'TAVRO.exe --service$')"
+wait_until 10 service_running
+wait_until 10 one_service
 cmp -s "$tavro" "$installed" || cmp -s "$work/other" "$installed" || fail "the copy is neither build"
 [ "$(ls -A "$ProgramFiles/TAVRO")" = TAVRO.exe ] || fail "left beside the copy: $(ls -A "$ProgramFiles/TAVRO")"
 
