@@ -88,6 +88,20 @@ expect_line "$root_log" "helper: removed"
 [ ! -e "$record" ] && [ ! -e "$ProgramFiles/TAVRO" ] || fail "removal left $(ls -A "$ProgramFiles")"
 wait_until 10 no_helper_processes
 
+# An install waits while another holds the install lock: nothing is made until it is let go.
+exec {held}>"$TAVRO_SYSTEM_FOLDER/install.lock"
+flock "$held"
+"$tavro" --install-helper {held}>&- 2>"$work/waiting.err" &
+waiting=$!
+sleep 2
+alive "$waiting" || fail "an install went ahead while another held the lock: $(cat "$work/waiting.err")"
+[ ! -e "$record" ] && [ ! -e "$installed" ] || fail "an install made something while another held the lock"
+exec {held}>&-
+wait "$waiting" || fail "the install that waited failed: $(cat "$work/waiting.err")"
+expect_installed_from "$tavro"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+wait_until 10 no_helper_processes
+
 # Two installs at once where there is no helper: one after the other, one service made, a
 # whole copy.
 "$tavro" --install-helper 2>"$work/first.err" &
