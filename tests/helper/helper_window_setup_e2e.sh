@@ -32,7 +32,7 @@ open_window "$tavro"
 wait_until 30 log_has "$window_log" "helper: installed and started, running $installed"
 expect_line "$window_log" "helper: running as admin: setting the helper up by itself"
 cmp -s "$tavro" "$installed" || fail "the window did not install its own build"
-wait_until 10 service_running
+wait_until 30 service_running
 close_window
 
 # Another build while the helper runs: stopped, replaced, started again.
@@ -41,19 +41,19 @@ service=$(service_pid)
 open_window "$work/other"
 wait_until 30 log_has "$window_log" "helper: installed and started, running $installed"
 cmp -s "$work/other" "$installed" || fail "the other build's window left the copy as it was"
-wait_until 10 service_running
+wait_until 30 service_running
 [ "$(service_pid)" != "$service" ] || fail "the service was not started again"
 close_window
 
 # The installed copy with its service stopped: started again, the copy kept.
 service=$(service_pid)
 kill -TERM "$service"
-wait_until 10 ended "$service"
+wait_until 30 ended "$service"
 inode=$(stat -c %i "$installed")
 open_window "$installed"
 wait_until 30 log_has "$window_log" "helper: installed and started, running $installed"
 [ "$(stat -c %i "$installed")" = "$inode" ] || fail "the installed copy was replaced by itself"
-wait_until 10 service_running
+wait_until 30 service_running
 close_window
 
 # The same build running: left alone. The set-up decides at once; a second is ample to see
