@@ -44,8 +44,8 @@ one_agent || fail "the second agent disturbed the first"
 
 # The console changes once the next launch is due: the agent is replaced within a turn or two.
 sleep 3
-write_console console :51
 changed=$(awk -v hz="$ticks_per_second" '{ printf "%d", $1 * hz }' /proc/uptime)
+write_console console :51
 wait_until 30 ended "$first"
 wait_until 30 one_agent
 second=$(agent_pids)
