@@ -1,7 +1,14 @@
 #pragma once
+// Running this executable with administrator rights: the supervisor's relaunch and the admin
+// screens window's helper actions.
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/shared.h"
+#include "helper/helper_status.h"
 
 namespace tavro::helper {
 
@@ -11,5 +18,21 @@ inline constexpr const char* kElevationDeclined = "Windows didn't give admin rig
 // after the program path). Waits for the elevated run, because only its end tells a
 // declined prompt apart. Returns an error text when the rights were not given.
 std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arguments);
+
+// A process that has the rights already starts the program itself; any other asks for them.
+enum class ElevationRoute { Direct, Prompt };
+ElevationRoute elevation_route(bool is_admin);
+
+// Runs program with the switch as its only argument on the given route and waits for it at
+// most wait. Nothing when it ended with 0, else the text the window shows.
+std::optional<std::string> run_elevated_program(const std::filesystem::path& program, const std::string& helper_switch,
+                                                ElevationRoute route, std::chrono::milliseconds wait);
+
+// The same for this executable, on the route its rights choose, waiting up to 120 s.
+std::optional<std::string> run_elevated_helper_setup(const std::string& helper_switch);
+
+// The body of the unnamed thread an action button starts.
+void helper_action_thread(const std::string& helper_switch, const std::string& success_text,
+                          const SharedHelperStatus& status);
 
 }  // namespace tavro::helper

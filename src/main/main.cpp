@@ -7,36 +7,21 @@
 #include "base/crash.h"
 #include "base/log.h"
 #include "base/thread.h"
-#include "helper/helper.h"
+#include "helper/helper_modes.h"
 #include "main/mode.h"
 #include "main/supervisor_host.h"
 #include "main/window_process.h"
 
 namespace {
 
-// A failed helper action ends the process with 1 after logging why.
-void exit_on_helper_error(const std::optional<std::string>& error) {
-  if (!error) return;
-  tavro::log_line("helper: " + *error);
-  std::exit(1);
-}
-
 int run_mode(const tavro::ArgumentList& arguments, const std::optional<std::string>& screenshot) {
   using tavro::ModeKind;
   tavro::ModeChoice mode = tavro::choose_mode(arguments);
   switch (mode.kind) {
-    case ModeKind::Service:
-      tavro::helper::run_service_dispatcher();
-      return 0;
-    case ModeKind::DesktopAgent:
-      tavro::helper::desktop_agent_main();
-      return 0;
-    case ModeKind::InstallHelper:
-      exit_on_helper_error(tavro::helper::install_helper());
-      return 0;
-    case ModeKind::UninstallHelper:
-      exit_on_helper_error(tavro::helper::uninstall_helper());
-      return 0;
+    case ModeKind::Service: return tavro::helper::run_helper_mode(tavro::helper::HelperMode::Service);
+    case ModeKind::DesktopAgent: return tavro::helper::run_helper_mode(tavro::helper::HelperMode::DesktopAgent);
+    case ModeKind::InstallHelper: return tavro::helper::run_helper_mode(tavro::helper::HelperMode::Install);
+    case ModeKind::UninstallHelper: return tavro::helper::run_helper_mode(tavro::helper::HelperMode::Uninstall);
     case ModeKind::WindowProcess:
       return tavro::run_window_process(mode.renderer, screenshot);
     case ModeKind::Supervisor:

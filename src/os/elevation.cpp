@@ -1,11 +1,15 @@
 #include "os/elevation.h"
 
 #include "os/environment.h"
+#include "os/system_folder.h"
 
 namespace tavro::os {
 
 namespace {
-constexpr const char* kPassedVariables[] = {"DISPLAY", "XAUTHORITY", "HOME", "TMPDIR"};
+// The program folder and the system folder go along too, so the elevated helper actions work
+// on the same installation as the asking process.
+constexpr const char* kPassedVariables[] = {"DISPLAY", "XAUTHORITY", "HOME", "TMPDIR", "ProgramFiles",
+                                            kSystemFolderVariable};
 constexpr ExitCode kPkexecNotAuthorized = 127;
 constexpr ExitCode kPkexecDismissed = 126;
 }  // namespace

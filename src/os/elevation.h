@@ -10,7 +10,8 @@ namespace tavro::os {
 
 // Starts program with administrator rights through pkexec (found in PATH). The arguments
 // travel as an argv array; the asking user's DISPLAY, XAUTHORITY, HOME and TMPDIR go along
-// so the elevated copy finds the same display, data folder and log.
+// so the elevated copy finds the same display, data folder and log, and so do the program
+// folder and system folder variables.
 std::expected<ChildProcess, std::string> start_elevated(const std::filesystem::path& program,
                                                         const std::vector<std::string>& arguments);
 

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <variant>
-
-#include "helper/agent_client.h"
-
 namespace tavro::helper {
 namespace {
 
@@ -28,13 +24,6 @@ TEST(AgentBackoff, NoAttemptBeforeTheWaitHasPassed) {
   backoff.failed(AgentFailure::RequestFailed, t + 10s);
   EXPECT_FALSE(backoff.may_try(t + 10500ms));
   EXPECT_TRUE(backoff.may_try(t + 11s));
-}
-
-TEST(AgentClient, WithoutAnAgentEverythingIsLocal) {
-  EXPECT_TRUE(std::holds_alternative<AgentUnavailable>(agent_capture(1600, 900)));
-  EXPECT_TRUE(std::holds_alternative<AgentUnavailable>(agent_capture(1600, 900)));
-  EXPECT_FALSE(agent_send_input({platform::InputEvent::Key{0x41, true}}));
-  EXPECT_FALSE(agent_refused());
 }
 
 }  // namespace

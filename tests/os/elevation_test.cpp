@@ -10,9 +10,20 @@ namespace {
 TEST(Elevation, ArgumentsTravelAsAnArrayWithTheUsersSettings) {
   testing::ScopedEnv env;
   env.set("DISPLAY", ":7").set("HOME", "/home/a b").unset("XAUTHORITY").set("TMPDIR", "/tmp/u");
+  env.unset("ProgramFiles").unset("TAVRO_SYSTEM_FOLDER");
   auto argv = elevation_arguments("/opt/tavro/tavro", {"--screenshot", "/home/a b/shot.png", "x;y"});
   EXPECT_EQ(argv, (std::vector<std::string>{"/usr/bin/env", "DISPLAY=:7", "HOME=/home/a b", "TMPDIR=/tmp/u",
                                             "/opt/tavro/tavro", "--screenshot", "/home/a b/shot.png", "x;y"}));
+}
+
+TEST(Elevation, TheInstallationsFoldersGoAlong) {
+  testing::ScopedEnv env;
+  env.unset("DISPLAY").unset("HOME").unset("XAUTHORITY").unset("TMPDIR");
+  env.set("ProgramFiles", "/srv/programs").set("TAVRO_SYSTEM_FOLDER", "/srv/system");
+  auto argv = elevation_arguments("/opt/tavro/tavro", {"--install-helper"});
+  EXPECT_EQ(argv, (std::vector<std::string>{"/usr/bin/env", "ProgramFiles=/srv/programs",
+                                            "TAVRO_SYSTEM_FOLDER=/srv/system", "/opt/tavro/tavro",
+                                            "--install-helper"}));
 }
 
 TEST(Elevation, DeclinedPromptCodes) {

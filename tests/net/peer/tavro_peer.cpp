@@ -8,6 +8,9 @@
 // window does. A partner streams the screen of the display in DISPLAY and injects input there;
 // --save-frames keeps the latest picture received as DIR/latest.png. flood sends garbage first
 // handshake messages from FROM_IP at the given rate, as a hostile sender would, and ends.
+// The helper switches (--service, --desktop-agent, --install-helper, --uninstall-helper) run
+// the helper modes as the real executable does, so a copy of tavro-peer can be installed as
+// the helper and its agent serves tavro-peer partners.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -31,6 +34,7 @@
 
 #include "crypto/random.h"
 #include "crypto/x25519.h"
+#include "helper/helper_modes.h"
 #include "identity/id.h"
 #include "identity/identity.h"
 #include "net/tunnel_thread.h"
@@ -221,6 +225,9 @@ struct Wake {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2) {
+    if (auto mode = helper::helper_mode_from_switch(argv[1])) return helper::run_helper_mode(*mode);
+  }
   if (argc > 1 && std::string(argv[1]) == "flood") return flood(argc, argv);
   Options options = parse_options(argc, argv);
   identity::Identity identity = make_identity(options);

@@ -1,0 +1,80 @@
+#include "helper/agent_desktop.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "helper/constants.h"
+#include "os/console_session.h"
+#include "os/environment.h"
+#include "os/files.h"
+#include "os/root_owned_path.h"
+#include "os/system_folder.h"
+#include "platform/input_injection.h"
+#include "platform/screen_capture.h"
+
+namespace tavro::helper {
+namespace {
+
+// The agent's session, the display it was started on, and the cookie file it merged last.
+struct AgentDesktops {
+  std::uint32_t session = os::kNoConsoleSession;
+  std::string own_display;
+  std::filesystem::path merged_cookie_file;
+  std::mutex mutex;
+  std::string merged_from;  // the two cookie paths the merged file was made of
+};
+
+AgentDesktops desktops;
+
+bool merge_cookies(const os::ConsoleRecord& record, const std::filesystem::path& merged_file) {
+  crypto::Bytes merged;
+  for (const std::string& file : {record.cookie, record.secure_cookie}) {
+    if (file.empty()) continue;
+    auto content = os::read_whole_file(file);
+    if (content) merged.insert(merged.end(), content->begin(), content->end());
+  }
+  return os::write_file_replacing(merged_file, merged, 0600).has_value();
+}
+
+// Keeps the merged file in step with the record's cookie files.
+void refresh_cookies(const os::ConsoleRecord& record) {
+  std::string sources = record.cookie + '\n' + record.secure_cookie;
+  std::lock_guard lock(desktops.mutex);
+  if (desktops.merged_cookie_file.empty() || sources == desktops.merged_from) return;
+  if (merge_cookies(record, desktops.merged_cookie_file)) desktops.merged_from = sources;
+}
+
+// The display taking input; the agent's own display while the record is about another session.
+std::string switch_to_input_desktop() {
+  auto record = os::read_console_record();
+  if (!record || os::display_session(record->display) != desktops.session) return desktops.own_display;
+  refresh_cookies(*record);
+  return os::input_display(*record);
+}
+
+}  // namespace
+
+void prepare_agent_desktops(std::uint32_t session) {
+  desktops.session = session;
+  desktops.own_display = os::env_var("DISPLAY").value_or("");
+  std::filesystem::path folder = os::system_folder() / kAgentFolder;
+  if (os::make_root_owned_folders(folder, 0700)) return;
+  std::filesystem::path merged_file = folder / ("xauthority-" + std::to_string(session));
+  auto record = os::read_console_record();
+  if (!record || os::display_session(record->display) != session) return;
+  if (!merge_cookies(*record, merged_file)) return;
+  desktops.merged_from = record->cookie + '\n' + record->secure_cookie;
+  desktops.merged_cookie_file = merged_file;
+  ::setenv("XAUTHORITY", merged_file.c_str(), 1);
+}
+
+std::optional<platform::RgbFrame> capture_input_desktop(std::uint32_t max_width, std::uint32_t max_height) {
+  return platform::capture_primary_screen(max_width, max_height, switch_to_input_desktop());
+}
+
+void inject_on_input_desktop(const platform::InputEvent& event) {
+  platform::inject_input_event(event, switch_to_input_desktop());
+}
+
+}  // namespace tavro::helper

@@ -1,0 +1,19 @@
+#pragma once
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "os/service_manager.h"
+
+namespace tavro::helper {
+
+// The helper service as the user interface sees it.
+enum class HelperState { NotInstalled, Installed, Running, Unknown };
+
+// The open helper service; none when there is no such service; an error text when the
+// service list or the service could not be opened.
+std::expected<std::optional<os::ServiceHandle>, std::string> open_helper_service(os::ServiceAccess access);
+
+HelperState helper_service_state();
+
+}  // namespace tavro::helper

@@ -1,0 +1,21 @@
+#include "helper/root_log.h"
+
+#include <unistd.h>
+
+#include "base/log.h"
+#include "helper/constants.h"
+#include "os/root_owned_path.h"
+#include "os/system_folder.h"
+
+namespace tavro::helper {
+
+std::filesystem::path root_log_folder() { return os::system_folder() / kRootLogFolder; }
+
+void log_in_root_folder() {
+  if (::geteuid() != 0) return;
+  std::filesystem::path folder = root_log_folder();
+  if (os::make_root_owned_folders(os::system_folder()) || os::make_root_owned_folders(folder)) return;
+  use_log_folder(folder);
+}
+
+}  // namespace tavro::helper

@@ -1,0 +1,138 @@
+#include "os/console_session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "os/root_owned_path.h"
+#include "os/system_folder.h"
+
+namespace tavro::os {
+namespace {
+
+constexpr const char* kConsoleRecordFile = "console";
+constexpr std::size_t kMaxRecordBytes = 16384;
+// Environments reach a few pages; the kernel's argument limit bounds them.
+constexpr std::size_t kMaxEnvironmentBytes = 4 << 20;
+
+std::optional<std::string> read_small_file(const std::filesystem::path& path, bool root_only, std::size_t max_bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                (!root_only || (info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0));
+  std::string text;
+  if (usable) {
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got <= 0 || text.size() + static_cast<std::size_t>(got) > max_bytes) {
+        usable = got == 0;
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  if (!usable) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> display_session(std::string_view display) {
+  if (display.starts_with("unix:")) display.remove_prefix(4);
+  if (!display.starts_with(":")) return std::nullopt;
+  display.remove_prefix(1);
+  std::string_view number = display.substr(0, display.find('.'));
+  std::uint32_t session = 0;
+  auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), session);
+  if (number.empty() || error != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
+  if (number.size() > 1 && number[0] == '0') return std::nullopt;
+  if (session == kNoConsoleSession) return std::nullopt;
+  if (number.size() < display.size()) {
+    std::string_view screen = display.substr(number.size() + 1);
+    unsigned screen_number = 0;
+    auto [screen_end, screen_error] = std::from_chars(screen.data(), screen.data() + screen.size(), screen_number);
+    if (screen.empty() || screen_error != std::errc() || screen_end != screen.data() + screen.size()) {
+      return std::nullopt;
+    }
+  }
+  return session;
+}
+
+std::optional<ConsoleRecord> parse_console_record(std::string_view text) {
+  ConsoleRecord record;
+  bool seen_input = false;
+  while (!text.empty()) {
+    auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty()) continue;
+    auto equals = line.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view key = line.substr(0, equals);
+    std::string value(line.substr(equals + 1));
+    if (key == "display") {
+      record.display = value;
+    } else if (key == "cookie") {
+      record.cookie = value;
+    } else if (key == "secure-display") {
+      record.secure_display = value;
+    } else if (key == "secure-cookie") {
+      record.secure_cookie = value;
+    } else if (key == "input") {
+      if (value != "console" && value != "secure") return std::nullopt;
+      record.secure_takes_input = value == "secure";
+      seen_input = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!display_session(record.display)) return std::nullopt;
+  if (!record.secure_display.empty() && !display_session(record.secure_display)) return std::nullopt;
+  if (record.secure_takes_input && record.secure_display.empty()) return std::nullopt;
+  if (!seen_input) record.secure_takes_input = false;
+  return record;
+}
+
+std::filesystem::path console_record_path() { return system_folder() / kConsoleRecordFile; }
+
+std::optional<ConsoleRecord> read_console_record() {
+  if (check_root_owned_path(system_folder())) return std::nullopt;
+  auto text = read_small_file(console_record_path(), true, kMaxRecordBytes);
+  if (!text) return std::nullopt;
+  return parse_console_record(*text);
+}
+
+std::uint32_t active_console_session() {
+  auto record = read_console_record();
+  if (!record) return kNoConsoleSession;
+  return display_session(record->display).value_or(kNoConsoleSession);
+}
+
+std::string input_display(const ConsoleRecord& record) {
+  return record.secure_takes_input ? record.secure_display : record.display;
+}
+
+std::uint32_t process_session(pid_t pid) {
+  auto environment = read_small_file("/proc/" + std::to_string(pid) + "/environ", false, kMaxEnvironmentBytes);
+  if (!environment) return kNoConsoleSession;
+  std::string_view rest = *environment;
+  while (!rest.empty()) {
+    auto end = rest.find('\0');
+    std::string_view entry = rest.substr(0, end);
+    if (entry.starts_with("DISPLAY=")) {
+      return display_session(entry.substr(8)).value_or(kNoConsoleSession);
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return kNoConsoleSession;
+}
+
+}  // namespace tavro::os

@@ -1,0 +1,94 @@
+#include "helper/elevated.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "helper/auto_setup.h"
+#include "helper/root_log.h"
+#include "os/environment.h"
+#include "os/system_folder.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace tavro::helper {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::read_text;
+
+void write_script(const std::filesystem::path& path, const std::string& body) {
+  testing::write_text(path, "#!/bin/sh\n" + body + "\n");
+  ::chmod(path.c_str(), 0755);
+}
+
+class ElevatedActions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir_ / "bin");
+    // The fake prompt notes that it was asked, then runs what it was given (or declines).
+    write_script(dir_ / "bin" / "pkexec", "echo asked > " + (dir_ / "asked").string() +
+                                              "\n[ -n \"$FAKE_PKEXEC_EXIT\" ] && exit $FAKE_PKEXEC_EXIT\nexec \"$@\"");
+    write_script(dir_ / "program", "echo \"$@\" > " + (dir_ / "ran").string() + "\nexit ${PROGRAM_EXIT:-0}");
+    env_.set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin").set(os::kSystemFolderVariable, "/srv/system");
+    env_.unset("FAKE_PKEXEC_EXIT").unset("PROGRAM_EXIT");
+  }
+
+  std::optional<std::string> run(ElevationRoute route, std::chrono::milliseconds wait = 10s) {
+    return run_elevated_program(dir_ / "program", "--install-helper", route, wait);
+  }
+
+  testing::TempDir dir_;
+  testing::ScopedEnv env_;
+};
+
+TEST_F(ElevatedActions, AProcessWithTheRightsStartsTheProgramItself) {
+  EXPECT_EQ(elevation_route(true), ElevationRoute::Direct);
+  EXPECT_EQ(elevation_route(false), ElevationRoute::Prompt);
+  // A prompt that would refuse is never asked.
+  env_.set("FAKE_PKEXEC_EXIT", "127");
+  EXPECT_EQ(run(ElevationRoute::Direct), std::nullopt);
+  EXPECT_EQ(read_text(dir_ / "ran"), "--install-helper\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "asked"));
+}
+
+TEST_F(ElevatedActions, ThePromptRoute) {
+  EXPECT_EQ(run(ElevationRoute::Prompt), std::nullopt);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "asked"));
+  EXPECT_EQ(read_text(dir_ / "ran"), "--install-helper\n");
+  env_.set("FAKE_PKEXEC_EXIT", "126");
+  EXPECT_EQ(run(ElevationRoute::Prompt), kElevationDeclined);
+  env_.set("FAKE_PKEXEC_EXIT", "127");
+  EXPECT_EQ(run(ElevationRoute::Prompt), kElevationDeclined);
+}
+
+TEST_F(ElevatedActions, AFailedOrHangingRunPointsAtTheLog) {
+  const std::string failed = "The helper setup failed. See TAVRO-log.txt in /srv/system/log.";
+  EXPECT_EQ(root_log_folder(), "/srv/system/log");
+  env_.set("PROGRAM_EXIT", "1");
+  EXPECT_EQ(run(ElevationRoute::Direct), failed);
+  EXPECT_EQ(run(ElevationRoute::Prompt), failed);
+  env_.unset("PROGRAM_EXIT");
+  // Its output goes elsewhere, so nothing waits for the run that is left behind.
+  write_script(dir_ / "program", "exec sleep 3 >/dev/null 2>&1 </dev/null");
+  EXPECT_EQ(run(ElevationRoute::Direct, 100ms), failed);
+}
+
+TEST(HelperSetupThread, WithoutAdminRightsItLeavesNothingToShow) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    auto status = make_helper_status();
+    status->with([](HelperStatus& value) { value = {.busy = false, .message = "old"}; });
+    helper_setup_thread(status);
+    HelperStatus after = status->snapshot();
+    ::_exit(!after.busy && after.message.empty() ? 0 : 1);
+  }
+  int exit_status = 0;
+  ::waitpid(child, &exit_status, 0);
+  EXPECT_EQ(WEXITSTATUS(exit_status), 0);
+}
+
+}  // namespace
+}  // namespace tavro::helper

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Installing, updating and removing the helper as root: the copy in the program folder, the
+# service that runs it and its agent; another build, the installed copy itself, a service that
+# will not stop, a link at the target, two installs at once, program folders other users can
+# change, and a user without the rights.
+source "$(dirname "$0")/helper_e2e_lib.sh"
+start_display console 0644
+write_console console
+pipe=$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-${console_display#:}
+
+services() { live_pids 'TAVRO.exe --service$'; }
+# A service that reported stopped may take a moment to end.
+one_service() { [ "$(services | wc -l)" -eq 1 ]; }
+no_helper_processes() { [ -z "$(services)" ] && [ -z "$(agent_pids)" ]; }
+an_agent() { [ -n "$(agent_pids)" ]; }
+no_agent() { [ -z "$(agent_pids)" ]; }
+
+# exe_of PID: the file the process runs.
+exe_of() { readlink "/proc/$1/exe"; }
+
+expect_installed_from() {
+  [ "$(stat -c '%a %u %g %F' "$installed")" = "755 0 0 regular file" ] || fail "copy is $(stat -c '%a %u %g %F' "$installed")"
+  cmp -s "$1" "$installed" || fail "the copy is not $1"
+  wait_until 30 service_running
+  [ "$(exe_of "$(service_pid)")" = "$installed" ] || fail "the service runs $(exe_of "$(service_pid)")"
+}
+
+# A user without the rights: the service list's text, nothing made.
+mkdir "$work/nobody" && chown nobody "$work/nobody"
+run_status code setpriv --reuid 65534 --regid 65534 --clear-groups env TMPDIR="$work/nobody" \
+  "$tavro" --install-helper 2>"$work/nobody.err"
+[ "$code" -eq 1 ] || fail "install as nobody ended with $code"
+grep -qxF "helper: can't open the service list (error 5)" "$work/nobody.err" || fail "nobody got: $(cat "$work/nobody.err")"
+[ ! -e "$installed" ] && [ ! -e "$record" ] || fail "install as nobody left something"
+
+# A fresh install: the copy, the service running it, an agent with its private socket.
+install_from "$tavro"
+started=$(date +%s%N)
+expect_installed_from "$tavro"
+expect_line "$root_log" "helper: installed and started, running $installed"
+wait_until 30 test -S "$pipe"
+echo "agent socket $(( ($(date +%s%N) - started) / 1000000 )) ms after the install returned"
+[ "$(stat -c '%a %u' "$pipe")" = "600 0" ] || fail "socket is $(stat -c '%a %u' "$pipe")"
+[ "$(stat -c '%a %u' "$(dirname "$pipe")")" = "755 0" ] || fail "socket folder is $(stat -c '%a %u' "$(dirname "$pipe")")"
+wait_until 30 an_agent
+agent=$(agent_pids)
+[ "$(exe_of "$agent")" = "$installed" ] || fail "the agent runs $(exe_of "$agent")"
+
+# From the installed copy: the copy stays as it is, the service starts again.
+inode=$(stat -c %i "$installed")
+service=$(service_pid)
+install_from "$installed"
+[ "$(stat -c %i "$installed")" = "$inode" ] || fail "the installed copy was replaced by itself"
+[ "$(service_pid)" != "$service" ] || fail "the service did not start again"
+expect_installed_from "$tavro"
+
+# Another build (one byte more, runs the same): copy and service replaced, a new agent.
+cp "$tavro" "$work/other" && printf x >>"$work/other" && chmod 755 "$work/other"
+service=$(service_pid)
+wait_until 30 an_agent
+agent=$(agent_pids)
+install_from "$work/other"
+[ "$(service_pid)" != "$service" ] || fail "the service was not replaced"
+expect_installed_from "$work/other"
+ended "$agent" || fail "the old agent still runs"
+wait_until 30 an_agent
+
+# A service that will not stop in time fails the install, and the copy stays.
+service=$(service_pid)
+kill -STOP "$service"
+run_status code "$tavro" --install-helper 2>"$work/stuck.err"
+[ "$code" -eq 1 ] || fail "install over a stuck service ended with $code"
+grep -qxF "helper: can't copy TAVRO to $installed: Text file busy" "$work/stuck.err" || fail "stuck: $(cat "$work/stuck.err")"
+cmp -s "$work/other" "$installed" || fail "the copy changed under a running service"
+kill -CONT "$service"
+wait_until 30 ended "$service"
+
+# Removed from the installed copy: the service goes, the copy and its folder stay.
+"$installed" --uninstall-helper 2>>"$work/installs.err" || fail "removal from the copy failed"
+[ ! -e "$record" ] || fail "the service is still recorded"
+[ -e "$installed" ] || fail "the installed copy removed itself"
+wait_until 30 no_agent
+
+# Removed from elsewhere: service, copy and folder gone.
+install_from "$tavro"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+expect_line "$root_log" "helper: removed"
+[ ! -e "$record" ] && [ ! -e "$ProgramFiles/TAVRO" ] || fail "removal left $(ls -A "$ProgramFiles")"
+wait_until 30 no_helper_processes
+
+# An install waits while another holds the install lock: nothing is made until it is let go.
+exec {held}>"$TAVRO_SYSTEM_FOLDER/install.lock"
+flock "$held"
+"$tavro" --install-helper {held}>&- 2>"$work/waiting.err" &
+waiting=$!
+sleep 2
+alive "$waiting" || fail "an install went ahead while another held the lock: $(cat "$work/waiting.err")"
+[ ! -e "$record" ] && [ ! -e "$installed" ] || fail "an install made something while another held the lock"
+exec {held}>&-
+wait "$waiting" || fail "the install that waited failed: $(cat "$work/waiting.err")"
+expect_installed_from "$tavro"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+wait_until 30 no_helper_processes
+
+# Two installs at once where there is no helper: one after the other, one service made, a
+# whole copy.
+"$tavro" --install-helper 2>"$work/first.err" &
+first=$!
+"$work/other" --install-helper 2>"$work/second.err" &
+second=$!
+wait $first || fail "first of two installs: $(cat "$work/first.err")"
+wait $second || fail "second of two installs: $(cat "$work/second.err")"
+wait_until 30 service_running
+wait_until 30 one_service
+cmp -s "$tavro" "$installed" || cmp -s "$work/other" "$installed" || fail "the copy is neither build"
+[ "$(ls -A "$ProgramFiles/TAVRO")" = TAVRO.exe ] || fail "left beside the copy: $(ls -A "$ProgramFiles/TAVRO")"
+
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+
+# A link at the target is replaced; the file it points to is left as it was.
+mkdir -m 0755 "$ProgramFiles/TAVRO"
+echo "someone else's file" >"$work/precious" && chmod 0640 "$work/precious"
+ln -s "$work/precious" "$installed"
+install_from "$tavro"
+[ "$(cat "$work/precious")" = "someone else's file" ] && [ "$(stat -c %a "$work/precious")" = 640 ] ||
+  fail "the file behind the link changed"
+expect_installed_from "$tavro"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+
+# A program folder that other users can change is not used.
+for folder in open users; do
+  mkdir -m 0755 "$work/$folder"
+  [ $folder = open ] && chmod 0777 "$work/open" || chown nobody "$work/users"
+  [ $folder = open ] && why="can be changed by other users" || why="does not belong to root"
+  run_status code env ProgramFiles="$work/$folder" "$tavro" --install-helper 2>"$work/$folder.err"
+  [ "$code" -eq 1 ] || fail "install into the $folder folder ended with $code"
+  grep -qxF "helper: can't make $work/$folder/TAVRO: $work/$folder $why" "$work/$folder.err" ||
+    fail "$folder: $(cat "$work/$folder.err")"
+  [ -z "$(ls -A "$work/$folder")" ] || fail "something was put into the $folder folder"
+  [ ! -e "$record" ] || fail "a service was made for the $folder folder"
+done
+
+echo "helper install: ok"

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The service loop: no agent without a console, an agent for the console's session, replaced
+# when the console changes (launches at least 3 s apart), started again when killed (its
+# socket left behind locks nobody out), one agent a session, and the agent ended before the
+# service reports that it stopped.
+source "$(dirname "$0")/helper_e2e_lib.sh"
+ticks_per_second=$(getconf CLK_TCK)
+
+# agent_display PID: the DISPLAY the agent was started with.
+agent_display() { tr '\0' '\n' <"/proc/$1/environ" | sed -n 's/^DISPLAY=//p'; }
+
+one_agent() { [ "$(agent_pids | wc -l)" -eq 1 ]; }
+
+# No display is needed: the agent opens its displays only for requests.
+console_display=:50
+
+# Started by hand, the service mode finds it was not started as a service.
+run_status code "$tavro" --service 2>"$work/by-hand.err"
+[ "$code" -eq 0 ] || fail "--service by hand ended with $code"
+grep -qxF "helper: --service only works when Windows starts it as a service" "$work/by-hand.err" ||
+  fail "by hand: $(cat "$work/by-hand.err")"
+
+# No console record: the service runs and starts no agent.
+install_from "$tavro"
+wait_until 30 service_running
+sleep 1.5
+[ -z "$(agent_pids)" ] || fail "an agent without a console"
+[ ! -e "$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50" ] || fail "a socket without a console"
+
+# A console: its agent, for its session.
+write_console console
+wait_until 30 one_agent
+first=$(agent_pids)
+[ "$(agent_display "$first")" = :50 ] || fail "the agent has DISPLAY $(agent_display "$first")"
+wait_until 30 test -S "$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50"
+expect_line "$root_log" "helper: desktop agent started in session 50"
+
+# A second agent for the same session gives way to the first.
+run_status code env DISPLAY=:50 "$installed" --desktop-agent 2>"$work/second-agent.err"
+[ "$code" -eq 0 ] || fail "a second agent ended with $code"
+grep -qxF "helper: can't open $TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50 (is another agent running?)" \
+  "$work/second-agent.err" || fail "second agent: $(cat "$work/second-agent.err")"
+one_agent || fail "the second agent disturbed the first"
+
+# The console changes once the next launch is due: the agent is replaced within a turn or two.
+sleep 3
+changed=$(awk -v hz="$ticks_per_second" '{ printf "%d", $1 * hz }' /proc/uptime)
+write_console console :51
+wait_until 30 ended "$first"
+wait_until 30 one_agent
+second=$(agent_pids)
+second_started=$(start_ticks "$second")
+echo "agent replaced $(( (second_started - changed) * 1000 / ticks_per_second )) ms after the console changed"
+[ "$(agent_display "$second")" = :51 ] || fail "the new agent has DISPLAY $(agent_display "$second")"
+
+# Changed straight back: the next launch waits for 3 s after the last.
+write_console console :50
+wait_until 30 ended "$second"
+wait_until 30 one_agent
+third=$(agent_pids)
+gap=$(( $(start_ticks "$third") - second_started ))
+echo "launches $gap ticks apart ($ticks_per_second a second)"
+[ "$gap" -ge $((3 * ticks_per_second)) ] || fail "launches only $gap ticks apart"
+
+# A killed agent leaves its socket; the next one takes its place.
+kill -KILL "$third"
+wait_until 30 ended "$third"
+wait_until 30 one_agent
+fourth=$(agent_pids)
+[ "$fourth" != "$third" ] || fail "the killed agent was not replaced"
+sleep 1
+[ "$(grep -c "is another agent running" "$root_log")" -eq 1 ] || fail "the killed agent's socket locked its successor out"
+ended "$fourth" && fail "the new agent could not serve: $(tail -3 "$root_log")"
+
+# Stop: the agent has ended by the time the service reports stopped.
+service=$(service_pid)
+kill -TERM "$service"
+until [ "$(record_field state)" = 1 ]; do
+  alive "$service" || break
+  sleep 0.01
+done
+[ "$(record_field state)" = 1 ] || fail "the service ended without reporting stopped"
+ended "$fourth" || fail "the agent still ran when the service reported stopped"
+expect_line "$root_log" "helper: service stopped"
+wait_until 30 ended "$service"
+
+echo "helper service: ok"

@@ -1,0 +1,55 @@
+#include "os/file_copy.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+
+namespace tavro::os {
+namespace {
+
+using testing::read_text;
+using testing::write_text;
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+TEST(CopyFileReplacing, ALinkAtTheTargetIsReplacedAndWhatItPointsToIsLeftAlone) {
+  testing::TempDir dir;
+  write_text(dir / "source", "new program");
+  write_text(dir / "precious", "someone else's file");
+  ::chmod((dir / "precious").c_str(), 0600);
+  std::filesystem::create_symlink(dir / "precious", dir / "target");
+
+  ASSERT_TRUE(copy_file_replacing(dir / "source", dir / "target", 0755));
+  EXPECT_TRUE(S_ISREG(mode_of(dir / "target")));
+  EXPECT_EQ(mode_of(dir / "target") & 07777, 0755u);
+  EXPECT_EQ(read_text(dir / "target"), "new program");
+  EXPECT_EQ(read_text(dir / "precious"), "someone else's file");
+  EXPECT_EQ(mode_of(dir / "precious") & 07777, 0600u);
+  // Nothing beside it is left over.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
+TEST(CopyFileReplacing, ReplacesAWholeFileAndFailsWithoutTouchingIt) {
+  testing::TempDir dir;
+  write_text(dir / "source", "second");
+  write_text(dir / "target", "first, and longer");
+  ::chmod((dir / "target").c_str(), 0777);
+  ASSERT_TRUE(copy_file_replacing(dir / "source", dir / "target", 0755));
+  EXPECT_EQ(read_text(dir / "target"), "second");
+  EXPECT_EQ(mode_of(dir / "target") & 07777, 0755u);
+
+  auto missing = copy_file_replacing(dir / "none", dir / "target", 0755);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(read_text(dir / "target"), "second");
+  auto no_folder = copy_file_replacing(dir / "source", dir / "gone" / "target", 0755);
+  EXPECT_FALSE(no_folder);
+}
+
+}  // namespace
+}  // namespace tavro::os
