@@ -97,6 +97,9 @@ void label(std::string_view text, std::uint32_t colour);
 // Extra space of that many points before the next item.
 void space(float points);
 
+// The text box just drawn gave up the keyboard in this frame because Enter was pressed.
+bool submitted_by_enter();
+
 // A tooltip for the item just drawn while the pointer is over it.
 void hover_text(std::string_view text);
 
