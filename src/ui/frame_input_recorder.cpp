@@ -1,5 +1,6 @@
 #include "ui/frame_input_recorder.h"
 
+#include <cfloat>
 #include <utility>
 
 #include "ui/input_mapping.h"
@@ -31,6 +32,15 @@ ModifierState modifiers_of(std::uint16_t sdl_mod) {
 }
 
 void FrameInputRecorder::record(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION: pointer_ = point(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: pointer_ = point(event.button.x, event.button.y); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_ = ImVec2(-FLT_MAX, -FLT_MAX);
+      break;
+    default: break;
+  }
   switch (event.type) {
     case SDL_MOUSEMOTION:
       input_.events.push_back({FrameEvent::PointerMoved{point(event.motion.x, event.motion.y)}});

@@ -4,6 +4,7 @@
 #include <SDL_events.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "ui/frame_input.h"
 
@@ -17,9 +18,13 @@ class FrameInputRecorder {
   void record(const SDL_Event& event);
   // The input recorded since the last call; the next frame starts with the same modifiers.
   FrameInput take();
+  // Where the pointer last was by the events, in window points; far outside once it left the
+  // window; none before the first event.
+  std::optional<ImVec2> pointer() const { return pointer_; }
 
  private:
   FrameInput input_;
+  std::optional<ImVec2> pointer_;
 };
 
 }  // namespace tavro::ui

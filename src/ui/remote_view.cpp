@@ -70,7 +70,9 @@ void remote_view(App& app, GuiContext& context) {
   ImGui::InvisibleButton("remote-picture", ImVec2(std::max(panel.width(), 1.0f), std::max(panel.height(), 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                              ImGuiButtonFlags_MouseButtonMiddle);
-  bool hovered = ImGui::IsItemHovered();
+  // Hovered means that no other window lies over the pointer; a press held elsewhere (on the
+  // bar's ground, say) does not stop the pointer from being the partner's.
+  bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   ImGui::GetWindowDrawList()->AddImage(*app.remote_texture, picture.min, picture.max, ImVec2(0, 0), ImVec2(1, 1),
                                        IM_COL32_WHITE);
   forward_input(app, context, picture, hovered);

@@ -258,6 +258,10 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     context.forget_repaint_requests();
     context.begin_frame(input.take(), full_screen.read(window.window));
     (*layer)->new_frame();
+    // The back-end takes the pointer from SDL's global pointer state, which goes stale on X11
+    // after a click (no motion reaches the widgets until the next click); the events' own
+    // positions are the window's.
+    if (std::optional<ImVec2> pointer = input.pointer()) ImGui::GetIO().MousePos = *pointer;
     ImGui::NewFrame();
     application->update(context);
     ImGui::Render();
