@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The window as the partner: a supporter reads the ID and password off the window, as a
 # person would, and reaches it; "Copy" puts the grouped ID on the clipboard; "⟳ New" and the
-# end of a controlled session each show another password.
+# end of a controlled session each show another password. While controlled: the session bar
+# names the supporter, chat goes both ways as bubbles, switching input off stops the
+# supporter's input at once, and "End the session" ends it on both sides.
 source "$(dirname "$0")/window_session_lib.sh"
+probe="$(dirname "$1")/x11-probe"
+[ -x "$probe" ] || fail "no x11-probe beside $1"
 
 # Where the home screen's items are in the 720 by 460 window.
 id_text=178x36+8+181
@@ -11,6 +15,12 @@ copy=(209 199)
 new_password=(121 253)
 status_dot=(17 445)
 session_bar=(420 24)
+# The controlled layout's items.
+session_title=300x22+24+27
+allow_input=(43 192)
+end_session=(123 234)
+message_box=(550 433)
+chat_column=460
 # The menus: titles on the menu bar, entries below them.
 connection_menu=(45 10)
 copy_my_id=(45 30)
@@ -81,6 +91,81 @@ wait_for "$work/one.out" '"text":"The partner ended the session"' 20
 wait_for_colour "${status_dot[@]}" 22a04b 20
 wait_for_other_password "$password" 10 >/dev/null
 expect_line "$work/TAVRO-log.txt" "Session ended: made a new password"
+
+# A second session, with the password shown now.
+password=$(shown_password)
+start_peer two connect "$id" "$password" --home "$work/supporter"
+wait_for "$work/two.out" '"status":"Controlling"' 20
+wait_for_colour "${session_bar[@]}" 0b2a4a 20
+supporter_id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$work/two.out" | head -1)
+picture "$work/controlled.png"
+convert "$work/controlled.png" -crop "$session_title" +repage -resize 300% -colorspace Gray -negate -normalize \
+  -bordercolor white -border 30 "$work/title.png"
+title=$(OMP_THREAD_LIMIT=1 tesseract "$work/title.png" stdout --psm 7 2>/dev/null | tr -d '\n\f')
+expected="${supporter_id:0:3} ${supporter_id:3:3} ${supporter_id:6:3} is connected to this computer"
+[ "$title" = "$expected" ] || fail "the session bar reads '$title', not '$expected'"
+
+# A message each way, as bubbles: the partner's on the left, this PC's on the right.
+say two "chat hello from the supporter"
+deadline=$((SECONDS + 10))
+until picture "$work/chat.png" && convert "$work/chat.png" -crop "1x60+$chat_column+85" +repage txt:- | grep -qi eef2f7; do
+  [ $SECONDS -lt $deadline ] || fail "no bubble of the supporter's message"
+  sleep 0.2
+done
+click "${message_box[@]}"
+type_text "hi there"
+xdotool key Return
+wait_for "$work/two.out" '"text":"hi there"' 10
+deadline=$((SECONDS + 10))
+until picture "$work/chat.png" && convert "$work/chat.png" -crop "1x60+700+100" +repage txt:- | grep -qi 1e6fd9; do
+  [ $SECONDS -lt $deadline ] || fail "no bubble of this PC's message at the right"
+  sleep 0.2
+done
+
+# The supporter's input: a key held down is let go at once when input is switched off, and
+# nothing comes through until it is switched on again.
+click 200 320  # the card's empty part: no text box has the keyboard
+say two "move 0.5 0.5"
+deadline=$((SECONDS + 10))
+until [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:639 y:399" ]; do
+  [ $SECONDS -lt $deadline ] || fail "the supporter's pointer is at $(xdotool getmouselocation)"
+  sleep 0.1
+done
+say two "key 16 1"
+deadline=$((SECONDS + 10))
+until [ "$("$probe" keys)" = "$(printf 'Shift_L\nend')" ]; do
+  [ $SECONDS -lt $deadline ] || fail "the supporter's Shift is not down: $("$probe" keys | tr '\n' ' ')"
+  sleep 0.1
+done
+click "${allow_input[@]}"
+clicked_at=$(xdotool getmouselocation | cut -d' ' -f1-2)
+deadline=$((SECONDS + 5))
+until [ "$("$probe" keys)" = end ]; do
+  [ $SECONDS -lt $deadline ] || fail "switching input off left keys down: $("$probe" keys | tr '\n' ' ')"
+  sleep 0.05
+done
+say two "move 0.1 0.1"
+say two "chat after the refused move"
+deadline=$((SECONDS + 10))
+until picture "$work/chat.png" && [ "$(convert "$work/chat.png" -crop 1x40+$chat_column+130 +repage txt:- | grep -ci eef2f7)" -gt 0 ]; do
+  [ $SECONDS -lt $deadline ] || fail "the message after the refused move did not show"
+  sleep 0.2
+done
+where=$(xdotool getmouselocation | cut -d' ' -f1-2)
+[ "$where" = "$clicked_at" ] || fail "a move arrived while input was off: $where"
+click "${allow_input[@]}"
+say two "move 0.25 0.25"
+deadline=$((SECONDS + 10))
+until [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:319 y:199" ]; do
+  [ $SECONDS -lt $deadline ] || fail "input switched on again did not arrive: $(xdotool getmouselocation)"
+  sleep 0.1
+done
+
+# "End the session" ends it on both sides, and the next password is another.
+click "${end_session[@]}"
+wait_for "$work/two.out" '"text":"The partner ended the session"' 20
+wait_for_colour "${status_dot[@]}" 22a04b 20
+wait_for_other_password "$password" 10 >/dev/null
 
 # Help opens the About window over the home screen; "Quit" closes the window.
 click "${help_menu[@]}"
