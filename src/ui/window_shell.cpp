@@ -122,7 +122,7 @@ class FullScreenWatch {
     bool real = window_is_full_screen(window);
     if (check_at_ && Clock::now() >= *check_at_) {
       check_at_.reset();
-      if (!real && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window, 0);
+      if (!real && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) undo_full_screen_request(window);
     }
     return real;
   }

@@ -4,6 +4,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <optional>
+
 namespace tavro::ui {
 namespace {
 
@@ -33,13 +35,29 @@ bool net_wm_full_screen(Display* display, Window window) {
   return found;
 }
 
+std::optional<SDL_SysWMinfo> x11_info(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return info;
+}
+
 }  // namespace
 
 bool window_is_full_screen(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return sdl_full_screen(window);
-  return net_wm_full_screen(info.info.x11.display, info.info.x11.window);
+  std::optional<SDL_SysWMinfo> info = x11_info(window);
+  if (!info) return sdl_full_screen(window);
+  return net_wm_full_screen(info->info.x11.display, info->info.x11.window);
+}
+
+void undo_full_screen_request(SDL_Window* window) {
+  SDL_SetWindowFullscreen(window, 0);
+  // SDL took the screen's size for the window and nothing has told it otherwise since.
+  std::optional<SDL_SysWMinfo> info = x11_info(window);
+  XWindowAttributes attributes{};
+  if (info && XGetWindowAttributes(info->info.x11.display, info->info.x11.window, &attributes) != 0) {
+    SDL_SetWindowSize(window, attributes.width, attributes.height);
+  }
 }
 
 }  // namespace tavro::ui

@@ -9,4 +9,7 @@ namespace tavro::ui {
 // On X11 the window manager's state of the window; elsewhere SDL's flag.
 bool window_is_full_screen(SDL_Window* window);
 
+// Tells SDL that the window is not in full screen after all, and its size as it is.
+void undo_full_screen_request(SDL_Window* window);
+
 }  // namespace tavro::ui
