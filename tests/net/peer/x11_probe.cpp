@@ -69,6 +69,8 @@ int keys(Display* display) {
     std::printf("%s\n", name ? name : "?");
   }
   std::printf("end\n");
+  std::fflush(stdout);
+  XCloseDisplay(display);
   return 0;
 }
 
