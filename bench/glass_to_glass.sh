@@ -8,21 +8,11 @@ meter="$(dirname "$1")/bench/glass-to-glass"
 [ -x "$meter" ] || fail "no bench/glass-to-glass beside $1"
 changes=${2:-50}
 
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -nolisten unix 4>"$work/display_b" 2>/dev/null &
-xvfb_b=$!
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-      kill $xvfb $xvfb_b 2>/dev/null || true; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 300); do [ -s "$work/display_b" ] && break; sleep 0.1; done
-display_b=:$(cat "$work/display_b")
-
+start_display display_b 1920x1080
 DISPLAY=$display_b start_peer serve serve --password k7mp2q --home "$work/partner"
 id=$(serve_id)
 start_window
-replace_text 535 186 "$id"
-replace_text 535 240 k7mp2q
-click 535 288
-wait_for "$work/serve.out" '"status":"Controlled"' 20
-wait_for_size 1200x780 20
+connect_window "$id" k7mp2q
 # Out of the way of the picture's middle.
 xdotool mousemove --window "$window" 5 770
 sleep 2

@@ -29,6 +29,16 @@ quit=(45 88)
 help_menu=(176 10)
 about=(200 48)
 
+# colour_in_column X Y HEIGHT RRGGBB: a pixel of that colour in the window's column X from Y down.
+colour_in_column() {
+  picture "$work/column.png"
+  convert "$work/column.png" -crop "1x$3+$1+$2" +repage txt:- | grep -qi "#$4"
+}
+pointer_location() { xdotool getmouselocation | cut -d' ' -f1-2; }
+pointer_at() { [ "$(pointer_location)" = "$1" ]; }
+# keys_down NAMES: exactly these keys (one a line) are down on this display.
+keys_down() { [ "$("$probe" keys | sed '$d')" = "$1" ]; }
+
 shown_id() {
   picture "$work/home.png"
   read_agreed "$work/home.png" "$id_text" '0123456789 ' '^[0-9]{3} ?[0-9]{3} ?[0-9]{3}$' | tr -d ' '
@@ -107,59 +117,30 @@ expected="${supporter_id:0:3} ${supporter_id:3:3} ${supporter_id:6:3} is connect
 
 # A message each way, as bubbles: the partner's on the left, this PC's on the right.
 say two "chat hello from the supporter"
-deadline=$((SECONDS + 10))
-until picture "$work/chat.png" && convert "$work/chat.png" -crop "1x60+$chat_column+85" +repage txt:- | grep -qi eef2f7; do
-  [ $SECONDS -lt $deadline ] || fail "no bubble of the supporter's message"
-  sleep 0.2
-done
+wait_until 10 "no bubble of the supporter's message" colour_in_column "$chat_column" 85 60 eef2f7
 click "${message_box[@]}"
 type_text "hi there"
 xdotool key Return
 wait_for "$work/two.out" '"text":"hi there"' 10
-deadline=$((SECONDS + 10))
-until picture "$work/chat.png" && convert "$work/chat.png" -crop "1x60+700+100" +repage txt:- | grep -qi 1e6fd9; do
-  [ $SECONDS -lt $deadline ] || fail "no bubble of this PC's message at the right"
-  sleep 0.2
-done
+wait_until 10 "no bubble of this PC's message at the right" colour_in_column 700 100 60 1e6fd9
 
 # The supporter's input: a key held down is let go at once when input is switched off, and
 # nothing comes through until it is switched on again.
 click 200 320  # the card's empty part: no text box has the keyboard
 say two "move 0.5 0.5"
-deadline=$((SECONDS + 10))
-until [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:639 y:399" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the supporter's pointer is at $(xdotool getmouselocation)"
-  sleep 0.1
-done
+wait_until 10 "the supporter's move did not arrive" pointer_at "x:639 y:399"
 say two "key 16 1"
-deadline=$((SECONDS + 10))
-until [ "$("$probe" keys)" = "$(printf 'Shift_L\nend')" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the supporter's Shift is not down: $("$probe" keys | tr '\n' ' ')"
-  sleep 0.1
-done
+wait_until 10 "the supporter's Shift is not down" keys_down "Shift_L"
 click "${allow_input[@]}"
-clicked_at=$(xdotool getmouselocation | cut -d' ' -f1-2)
-deadline=$((SECONDS + 5))
-until [ "$("$probe" keys)" = end ]; do
-  [ $SECONDS -lt $deadline ] || fail "switching input off left keys down: $("$probe" keys | tr '\n' ' ')"
-  sleep 0.05
-done
+clicked_at=$(pointer_location)
+wait_until 5 "switching input off left keys down" keys_down ""
 say two "move 0.1 0.1"
 say two "chat after the refused move"
-deadline=$((SECONDS + 10))
-until picture "$work/chat.png" && [ "$(convert "$work/chat.png" -crop 1x40+$chat_column+130 +repage txt:- | grep -ci eef2f7)" -gt 0 ]; do
-  [ $SECONDS -lt $deadline ] || fail "the message after the refused move did not show"
-  sleep 0.2
-done
-where=$(xdotool getmouselocation | cut -d' ' -f1-2)
-[ "$where" = "$clicked_at" ] || fail "a move arrived while input was off: $where"
+wait_until 10 "the message after the refused move did not show" colour_in_column "$chat_column" 130 40 eef2f7
+[ "$(pointer_location)" = "$clicked_at" ] || fail "a move arrived while input was off: $(pointer_location)"
 click "${allow_input[@]}"
 say two "move 0.25 0.25"
-deadline=$((SECONDS + 10))
-until [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:319 y:199" ]; do
-  [ $SECONDS -lt $deadline ] || fail "input switched on again did not arrive: $(xdotool getmouselocation)"
-  sleep 0.1
-done
+wait_until 10 "input switched on again did not arrive" pointer_at "x:319 y:199"
 
 # "End the session" ends it on both sides, and the next password is another.
 click "${end_session[@]}"

@@ -9,13 +9,7 @@ probe="$(dirname "$1")/x11-probe"
 [ -x "$probe" ] || fail "no x11-probe beside $1"
 
 # The partner's display, as large as the streamed picture's source.
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -nolisten unix 4>"$work/display_b" 2>/dev/null &
-xvfb_b=$!
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-      kill $xvfb $xvfb_b 2>/dev/null || true; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 300); do [ -s "$work/display_b" ] && break; sleep 0.1; done
-[ -s "$work/display_b" ] || fail "the partner's Xvfb did not start"
-display_b=:$(cat "$work/display_b")
+start_display display_b 1920x1080
 
 # Full screen needs a window manager on the supporter's display.
 openbox --config-file /dev/null >"$work/openbox.log" 2>&1 &
@@ -58,42 +52,24 @@ button_text() {
   OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 7 -c tessedit_char_whitelist="CEFacefhilnrstux()0123456789 " \
     2>/dev/null | tr -d '\n\f'
 }
-wait_for_button_text() {
-  local deadline=$((SECONDS + 10)) seen
-  while :; do
-    seen=$(button_text "$1")
-    [[ $seen == *"$2"* ]] && return 0
-    [ $SECONDS -lt $deadline ] || fail "bar button $1 reads '$seen', not '$2'"
-    sleep 0.2
-  done
-}
+button_reads() { [[ $(button_text "$1") == *"$2"* ]]; }
+wait_for_button_text() { wait_until 10 "bar button $1 does not read '$2'" button_reads "$1" "$2"; }
+bar_has_buttons() { [ "$(bar_buttons | wc -l)" -eq "$1" ]; }
 
 # B's input log: the last pointer position, and lines counted.
 b_motion() { grep '^motion' "$work/input.log" | tail -1 | cut -d' ' -f2-; }
 count_lines() { grep -cxF -- "$1" "$work/input.log" || true; }
 # wait_for_motion_near "X Y": B's pointer arrives within 2 pixels of it.
-wait_for_motion_near() {
-  local deadline=$((SECONDS + 10))
-  until awk -v a="$(b_motion)" -v b="$1" 'BEGIN { n = split(a, p, " "); split(b, q, " ");
-                                                  exit !(n == 2 && (p[1] - q[1])^2 <= 4 && (p[2] - q[2])^2 <= 4) }'; do
-    [ $SECONDS -lt $deadline ] || fail "B's pointer is at '$(b_motion)', not near '$1'"
-    sleep 0.05
-  done
+motion_near() {
+  awk -v a="$(b_motion)" -v b="$1" 'BEGIN { n = split(a, p, " "); split(b, q, " ");
+                                            exit !(n == 2 && (p[1] - q[1])^2 <= 4 && (p[2] - q[2])^2 <= 4) }'
 }
-wait_for_count() {
-  local deadline=$((SECONDS + 10))
-  until [ "$(count_lines "$1")" -ge "$2" ]; do
-    [ $SECONDS -lt $deadline ] || fail "B saw '$1' $(count_lines "$1") times, not $2"
-    sleep 0.05
-  done
-}
+wait_for_motion_near() { wait_until 10 "B's pointer did not arrive near '$1'" motion_near "$1"; }
+seen_times() { [ "$(count_lines "$1")" -ge "$2" ]; }
+wait_for_count() { wait_until 10 "B did not see '$1' $2 times" seen_times "$1" "$2"; }
 
 start_window
-replace_text 535 186 "$id"
-replace_text 535 240 k7mp2q
-click 535 288
-wait_for "$work/serve.out" '"status":"Controlled"' 20
-wait_for_size 1200x780 20
+connect_window "$id" k7mp2q
 
 # The partner's picture: 1920x1080 streamed as 1600x900, drawn 1200x675 from 52.5 points
 # down, compared with the streamed picture sampled at that scale as the view's texture is.
@@ -161,17 +137,9 @@ wait_for_button_text 2 "Full screen"
 
 # The bar hides to its tab and comes back.
 click_bar_button 4
-deadline=$((SECONDS + 10))
-until [ "$(bar_buttons | wc -l)" -eq 1 ]; do
-  [ $SECONDS -lt $deadline ] || fail "the bar did not hide: $(bar_buttons | tr '\n' ';')"
-  sleep 0.2
-done
+wait_until 10 "the bar did not hide to its tab" bar_has_buttons 1
 click 600 16
-deadline=$((SECONDS + 10))
-until [ "$(bar_buttons | wc -l)" -eq 4 ]; do
-  [ $SECONDS -lt $deadline ] || fail "the bar did not come back: $(bar_buttons | tr '\n' ';')"
-  sleep 0.2
-done
+wait_until 10 "the bar did not come back" bar_has_buttons 4
 
 # A message from the partner counts on the closed chat's button; opening the chat shows it.
 say serve "chat hello from B"
