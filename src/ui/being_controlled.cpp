@@ -78,7 +78,11 @@ void being_controlled_screen(const std::string& partner_text, const std::optiona
   label("Everything travels through a WireGuard-style tunnel that only you two can read.", palette::kCaption);
   space(12);
   // The click flips the shared flag itself, so the lock is held while the box is drawn.
-  session->with([](net::SessionState& state) { ImGui::Checkbox("Let them use my mouse and keyboard", &state.allow_input); });
+  {
+    // The panel has no border of its own, which would leave the box's border unseen on the card.
+    StyleColours border(ImGuiCol_Border, palette::kBorder);
+    session->with([](net::SessionState& state) { ImGui::Checkbox("Let them use my mouse and keyboard", &state.allow_input); });
+  }
   space(12);
   end_session_button(net_commands);
   float used = ImGui::GetCursorScreenPos().y - top.y;
@@ -118,6 +122,7 @@ void chat_panel_body(const net::SessionShared& session) {
   session->with([](net::SessionState& state) {
     state.chat_received = 0;
     if (state.chat.empty()) {
+      TextWrapScope wrap;
       label("Messages travel through the same encrypted tunnel.", font(TextStyle::Small), palette::kCaption);
       return;
     }
@@ -129,6 +134,14 @@ void chat_panel_body(const net::SessionShared& session) {
 }
 
 void chat_input_row(const std::optional<net::NetCommandSender>& net_commands, std::string& chat_input) {
+  // Whether a message went in the last frame: the box takes the keyboard back before it is
+  // drawn (a focus request made after "Send" would go to the button, the last item).
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID refocus = ImGui::GetID("##chat-refocus");
+  if (storage.GetBool(refocus)) {
+    storage.SetBool(refocus, false);
+    ImGui::SetKeyboardFocusHere();
+  }
   bool entered = false;
   {
     TextBoxFrame frame;
@@ -137,11 +150,16 @@ void chat_input_row(const std::optional<net::NetCommandSender>& net_commands, st
     entered = submitted_by_enter();
   }
   ImGui::SameLine();
-  bool clicked = ImGui::Button("Send");
+  bool clicked = false;
+  {
+    // As high as the box beside it.
+    StyleVars height;
+    height.push(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kTextBoxPaddingY));
+    clicked = ImGui::Button("Send");
+  }
   if (decide_chat_send(clicked || entered, chat_input) != ChatSend::Send) return;
   net::send_net_command(net_commands, {net::NetCommand::SendChat{std::exchange(chat_input, {})}});
-  // The box takes the keyboard again in the next frame (the button does not count here).
-  ImGui::SetKeyboardFocusHere(-1);
+  storage.SetBool(refocus, true);
 }
 
 }  // namespace tavro::ui

@@ -106,7 +106,9 @@ void status_dot(std::uint32_t colour, float row_height) {
 }
 
 TextBoxFrame::TextBoxFrame() {
-  vars_.push(ImGuiStyleVar_FramePadding, ImVec2(8, 6)).push(ImGuiStyleVar_FrameRounding, 5.0f).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  vars_.push(ImGuiStyleVar_FramePadding, ImVec2(8, kTextBoxPaddingY))
+      .push(ImGuiStyleVar_FrameRounding, 5.0f)
+      .push(ImGuiStyleVar_FrameBorderSize, 1.0f);
   colours_.push(ImGuiCol_FrameBg, palette::kTextBox).push(ImGuiCol_Border, palette::kBorder);
 }
 

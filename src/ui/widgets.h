@@ -118,6 +118,9 @@ void status_dot(std::uint32_t colour, float row_height);
 
 // The single-line text boxes' frame: inner margins 8 by 6, fill and border of the palette,
 // corners of radius 5.
+// The text boxes' inner margin above and below their text.
+inline constexpr float kTextBoxPaddingY = 6.0f;
+
 class [[nodiscard]] TextBoxFrame {
  public:
   TextBoxFrame();

@@ -122,6 +122,10 @@ click "${message_box[@]}"
 type_text "hi there"
 xdotool key Return
 wait_for "$work/two.out" '"text":"hi there"' 10
+# Sending gives the keyboard back to the box: the next message is typed at once.
+type_text "and again"
+xdotool key Return
+wait_for "$work/two.out" '"text":"and again"' 10
 wait_until 10 "no bubble of this PC's message at the right" colour_in_column 700 100 60 1e6fd9
 
 # The supporter's input: a key held down is let go at once when input is switched off, and
@@ -136,7 +140,7 @@ clicked_at=$(pointer_location)
 wait_until 5 "switching input off left keys down" keys_down ""
 say two "move 0.1 0.1"
 say two "chat after the refused move"
-wait_until 10 "the message after the refused move did not show" colour_in_column "$chat_column" 130 40 eef2f7
+wait_until 10 "the message after the refused move did not show" colour_in_column "$chat_column" 130 60 eef2f7
 [ "$(pointer_location)" = "$clicked_at" ] || fail "a move arrived while input was off: $(pointer_location)"
 click "${allow_input[@]}"
 say two "move 0.25 0.25"
