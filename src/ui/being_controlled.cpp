@@ -81,7 +81,8 @@ void being_controlled_screen(const std::string& partner_text, const std::optiona
   {
     // The panel has no border of its own, which would leave the box's border unseen on the card.
     StyleColours border(ImGuiCol_Border, palette::kBorder);
-    session->with([](net::SessionState& state) { ImGui::Checkbox("Let them use my mouse and keyboard", &state.allow_input); });
+    session->with(
+        [](net::SessionState& state) { ImGui::Checkbox("Let them use my mouse and keyboard", &state.allow_input); });
   }
   space(12);
   end_session_button(net_commands);

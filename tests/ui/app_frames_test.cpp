@@ -299,6 +299,67 @@ TEST_F(Frames, DrawingTheChatMarksEveryMessageRead) {
   EXPECT_EQ(app.session->snapshot().chat_received, 0u);
 }
 
+TEST_F(Frames, TheChatBoxSendsWithEnterOrSendKeepsBlanksAndKeepsTheKeyboard) {
+  App app;
+  auto [sender, receiver] = make_channel<net::NetCommand>();
+  app.net_commands = std::move(sender);
+  set_status(app, {S::Controlled{}});
+  auto sent = [&receiver] {
+    std::vector<std::string> texts;
+    for (auto next = receiver.try_recv(); std::holds_alternative<net::NetCommand>(next); next = receiver.try_recv()) {
+      texts.push_back(std::get<net::NetCommand::SendChat>(std::get<net::NetCommand>(next).command).text);
+    }
+    return texts;
+  };
+  ImGuiIO& io = ImGui::GetIO();
+  constexpr int kEnterIndex = 40;
+  io.KeyMap[ImGuiKey_Enter] = kEnterIndex;
+  io.MouseDoubleClickTime = 0.0f;  // frames come fast here: two clicks are two clicks
+  // The message box sits at the bottom of the chat panel, "Send" at its right.
+  const ImVec2 box(520, 437), send(690, 437);
+  auto click = [&](ImVec2 at) {
+    io.MousePos = at;
+    frame(app);
+    io.MouseDown[0] = true;
+    frame(app);
+    io.MouseDown[0] = false;
+    frame(app);
+  };
+  auto press_enter = [&] {
+    io.KeysDown[kEnterIndex] = true;
+    frame(app);
+    io.KeysDown[kEnterIndex] = false;
+    frame(app);
+  };
+  auto box_has_keyboard = [] {
+    ImGuiInputTextState* box = ImGui::GetInputTextState(ImGui::GetActiveID());
+    return ImGui::GetActiveID() != 0 && box != nullptr;
+  };
+  frame(app);
+  click(box);
+  ASSERT_TRUE(box_has_keyboard());
+  io.AddInputCharactersUTF8("   ");
+  frame(app);
+  press_enter();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(app.chat_input, "   ");
+  click(box);  // Enter let go of the box
+  io.AddInputCharactersUTF8("hi ");
+  frame(app);
+  press_enter();
+  EXPECT_EQ(sent(), std::vector<std::string>{"   hi "});
+  EXPECT_EQ(app.chat_input, "");
+  frame(app);  // the box is asked for in the frame after the message, and has it in the next
+  EXPECT_TRUE(box_has_keyboard());  // the next message is typed at once
+  io.AddInputCharactersUTF8("again");
+  frame(app);
+  click(send);
+  EXPECT_EQ(sent(), std::vector<std::string>{"again"});
+  frame(app);
+  frame(app);
+  EXPECT_TRUE(box_has_keyboard());
+}
+
 TEST(TakeNewFrame, MovesThePictureOutOnceItsSequenceNumberMoved) {
   net::SessionState state;
   std::uint64_t last = 0;
