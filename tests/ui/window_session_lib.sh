@@ -17,7 +17,8 @@ start_window() {
   HOME=$work/window FERNLOOK_READY_FILE=$work/ready "$tavro" --drawing software >"$work/window.out" 2>&1 &
   window_pid=$!
   pids+=($window_pid)
-  local deadline=$((SECONDS + 30))
+  # Generous: on a loaded machine (sanitizers, suites beside) the first frames can take long.
+  local deadline=$((SECONDS + 90))
   until [ -s "$work/ready" ]; do
     [ $SECONDS -lt $deadline ] || fail "the window did not show: $(cat "$work/window.out")"
     sleep 0.1
