@@ -84,7 +84,7 @@ void draw_controlled(App& app, GuiContext& context, PanelArea& area) {
   context.request_repaint_after(*layout_repaint_interval(Layout::Controlled));
   chat_side_panel(area, app, context);
   auto screen = central_panel(area, "controlled", {rgb(palette::kPanel), std::nullopt, {18, 18}});
-  being_controlled_screen(copy.partner_text, app.net_commands);
+  being_controlled_screen(copy.partner_text, app.net_commands, app.session);
 }
 
 void draw_home(App& app, GuiContext& context, PanelArea& area, const net::SessionStatus& status) {
@@ -197,7 +197,9 @@ void react_to_status(App& app, GuiContext& context, const net::SessionStatus& no
     if (app.remote_texture) context.release_texture(*app.remote_texture);
     app.remote_texture.reset();
     app.last_modifiers = {};
+    app.held_down = {};
     app.last_pointer.reset();
+    app.texture_failure_logged = false;
   }
   app.last_status = now;
 }
@@ -206,6 +208,8 @@ void app_update(App& app, GuiContext& context) {
   if (++app.frame_count == kWindowShowingFrame) signal_window_showing();
   if (app.screenshot) run_screenshot_steps(*app.screenshot, app.frame_count, context);
 
+  // What the window is, not what it was asked to be: a request may not be followed.
+  app.full_screen = context.window_full_screen();
   net::SessionStatus status = app.session->with([](const net::SessionState& state) { return state.status; });
   react_to_status(app, context, status);
 

@@ -47,6 +47,12 @@ void label(std::string_view text, std::uint32_t colour) {
 
 void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
 
+bool submitted_by_enter() {
+  bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  return ImGui::IsItemDeactivated() && enter;
+}
+
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
   ImGui::BeginTooltip();
@@ -100,7 +106,9 @@ void status_dot(std::uint32_t colour, float row_height) {
 }
 
 TextBoxFrame::TextBoxFrame() {
-  vars_.push(ImGuiStyleVar_FramePadding, ImVec2(8, 6)).push(ImGuiStyleVar_FrameRounding, 5.0f).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  vars_.push(ImGuiStyleVar_FramePadding, ImVec2(8, kTextBoxPaddingY))
+      .push(ImGuiStyleVar_FrameRounding, 5.0f)
+      .push(ImGuiStyleVar_FrameBorderSize, 1.0f);
   colours_.push(ImGuiCol_FrameBg, palette::kTextBox).push(ImGuiCol_Border, palette::kBorder);
 }
 

@@ -97,6 +97,9 @@ void label(std::string_view text, std::uint32_t colour);
 // Extra space of that many points before the next item.
 void space(float points);
 
+// The text box just drawn gave up the keyboard in this frame because Enter was pressed.
+bool submitted_by_enter();
+
 // A tooltip for the item just drawn while the pointer is over it.
 void hover_text(std::string_view text);
 
@@ -115,6 +118,9 @@ void status_dot(std::uint32_t colour, float row_height);
 
 // The single-line text boxes' frame: inner margins 8 by 6, fill and border of the palette,
 // corners of radius 5.
+// The text boxes' inner margin above and below their text.
+inline constexpr float kTextBoxPaddingY = 6.0f;
+
 class [[nodiscard]] TextBoxFrame {
  public:
   TextBoxFrame();

@@ -4,15 +4,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../net/peer_e2e_lib.sh"
 tavro=$1
 
-# Only the abstract socket, which is private to this namespace.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3>"$work/display" 2>/dev/null &
-xvfb=$!
-# The X clients end by themselves once the server goes, so the server goes last.
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-      kill $xvfb 2>/dev/null || true; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+start_display DISPLAY 1280x800
+export DISPLAY
 # A test's keys are pressed and released by xdotool; on a loaded machine the release can come
 # late enough for the server's key repeat to type a character twice.
 xset -r
@@ -24,7 +17,8 @@ start_window() {
   HOME=$work/window FERNLOOK_READY_FILE=$work/ready "$tavro" --drawing software >"$work/window.out" 2>&1 &
   window_pid=$!
   pids+=($window_pid)
-  local deadline=$((SECONDS + 30))
+  # Generous: on a loaded machine (sanitizers, suites beside) the first frames can take long.
+  local deadline=$((SECONDS + 90))
   until [ -s "$work/ready" ]; do
     [ $SECONDS -lt $deadline ] || fail "the window did not show: $(cat "$work/window.out")"
     sleep 0.1
@@ -98,4 +92,25 @@ read_agreed() {
     done
     readings+=("$seen")
   done
+}
+
+# wait_until SECONDS WHAT COMMAND...: until the command succeeds; after that long the test fails
+# saying WHAT.
+wait_until() {
+  local deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "$what"
+    sleep 0.1
+  done
+}
+
+# connect_window ID PASSWORD: typed into the home screen, Connect clicked; back once the window
+# controls the partner "serve" in its large size.
+connect_window() {
+  replace_text 535 186 "$1"
+  replace_text 535 240 "$2"
+  click 535 288
+  wait_for "$work/serve.out" '"status":"Controlled"' 20
+  wait_for_size 1200x780 20
 }
