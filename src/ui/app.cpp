@@ -6,9 +6,13 @@
 #include "base/log.h"
 #include "base/ready_file.h"
 #include "crypto/bytes.h"
+#include "identity/data_dir.h"
 #include "identity/identity.h"
 #include "identity/password.h"
 #include "net/tunnel_thread.h"
+#include "net/udp_socket.h"
+#include "relay/constants.h"
+#include "relay/relay_client.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "ui/about_windows.h"
@@ -38,9 +42,6 @@ void signal_window_showing() {
   }
   log_line("window is showing");
 }
-
-// Until the relay client runs, the window holds no sender and the initial relay state.
-WindowRelayHandle relay_not_started() { return {}; }
 
 struct SessionCopy {
   std::string partner_text;
@@ -153,8 +154,11 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
   auto app = std::make_unique<App>();
   ScreenshotView view = ScreenshotView::Home;
   if (!screenshot_mode) {
-    app->relay_handle = relay_not_started();
-    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::nullopt, context.repaint_callback());
+    relay::RelayHandle relay = relay::start_relay(identity::data_dir(), std::string(relay::kRelayServiceUrl),
+                                                  context.repaint_callback(),
+                                                  relay::system_relay_environment(net::local_ipv4));
+    app->relay_handle = {std::move(relay.commands), std::move(relay.status)};
+    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::move(relay.link), context.repaint_callback());
     app->net_commands = std::move(sender);
     app->session = std::move(session);
   } else {
