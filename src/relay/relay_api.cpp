@@ -92,8 +92,11 @@ std::expected<RelayEndpoint, RelayError> check_connect_reply(const Json& reply, 
   if (partner_ip && partner_ip->is_string()) address = wg::parse_ipv4_address(partner_ip->get_ref<const std::string&>());
   if (!address) return std::unexpected(bad);
   const Json* port = json_member(reply, "port");
-  if (!port || !port->is_number_unsigned()) return std::unexpected(bad);
-  auto port_value = port->get<std::uint64_t>();
+  // An integer without sign: parsed text gives an unsigned number, a built value may be signed.
+  if (!port || !port->is_number_integer()) return std::unexpected(bad);
+  std::int64_t port_value = port->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                                             port->get<std::uint64_t>(), 65536))
+                                                       : port->get<std::int64_t>();
   if (port_value < 1 || port_value > 65535) return std::unexpected(bad);
   const Json* protocols = json_member(reply, "protocols");
   if (protocols && protocols->is_array()) {
