@@ -10,9 +10,11 @@
 
 namespace tavro::relay {
 
-// The one place that names whose protection the relay files get: the account the process
-// runs as.
-const os::UserProtection& relay_user_protection() { return os::current_user_protection(); }
+// The one place that names whose protection the relay files get: the user the window acts for.
+const os::UserProtection& relay_user_protection() {
+  static const os::UserProtection protection = os::current_user_protection();
+  return protection;
+}
 
 std::optional<std::string> read_protected_file(const StateFolder& state, std::string_view name) {
   if (!state.folder || !state.protection) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "ui/menus.h"
 #include "ui/panels.h"
 #include "ui/partner_picture.h"
+#include "ui/relay_window.h"
 #include "ui/remote_view.h"
 #include "ui/screenshot_sample.h"
 #include "ui/session_bars.h"
@@ -133,6 +134,7 @@ void draw_windows(App& app, GuiContext& context) {
     WindowScope window(kGuideTitle, kGuideWidth, app.guide_open);
     if (window.shown()) quick_start_guide_body();
   }
+  relay_window(app, context);
 }
 
 }  // namespace
