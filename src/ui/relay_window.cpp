@@ -37,6 +37,8 @@ void relay_status_grid(const relay::RelayStatus& status, const std::optional<wg:
   vars.push(ImGuiStyleVar_CellPadding, ImVec2(kGridColumnGap / 2, kGridRowGap / 2));
   if (!ImGui::BeginTable("relay", 2, ImGuiTableFlags_SizingFixedFit)) return;
   EndScope end(ImGui::EndTable);
+  // The cells fit their text: wrapping there would break every value into letters.
+  TextWrapScope no_wrap(-1.0f);
   for (const auto& [name, value] : relay_grid_rows(status.partner_id, status.imported, stats, std::chrono::steady_clock::now())) {
     status_row(name, value);
   }
@@ -74,12 +76,9 @@ void reset_relay_confirm(const WindowRelayHandle& handle, bool& reset_confirm) {
   if (ImGui::Button("Cancel")) reset_confirm = false;
 }
 
-// The height the body took at the last frame, so the scroll area is no higher than it.
-float remembered_height(ImGuiID id, std::optional<float> now = std::nullopt) {
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  if (now) storage->SetFloat(id, *now);
-  return storage->GetFloat(id, kRelayWindowBodyHeight);
-}
+// The height the body took at the last frame, kept with the window, so the scroll area is
+// no higher than the body.
+ImGuiID body_height_id() { return ImGui::GetID("body-height"); }
 
 }  // namespace
 
@@ -134,13 +133,16 @@ void relay_window(App& app, GuiContext& context) {
   bool open = true;
   if (ImGui::Begin(std::string(kRelayWindowTitle).c_str(), &open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings)) {
-    ImGuiID height_id = ImGui::GetID("body-height");
-    float height = std::min(remembered_height(height_id), kRelayWindowBodyHeight);
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    ImGuiID height_id = body_height_id();
+    float height = std::min(storage->GetFloat(height_id, kRelayWindowBodyHeight), kRelayWindowBodyHeight);
+    float body_height = height;
     if (ImGui::BeginChild("relay-body", ImVec2(0, height))) {
       relay_window_body(status, stats, app.relay_handle, app.wg_quick_input, app.reset_confirm);
-      remembered_height(height_id, ImGui::GetCursorPosY());
+      body_height = ImGui::GetCursorPosY();
     }
     ImGui::EndChild();
+    storage->SetFloat(height_id, body_height);
   }
   ImGui::End();
   if (!open) {
