@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: all of them on the normal build,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test suite twice: on the normal build, and
+# last on a build with AddressSanitizer and UndefinedBehaviorSanitizer; in between the fuzz
+# target and the benchmarks' smoke runs.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 jobs=$(nproc)
+# The end-to-end tests mostly wait (displays, peers, timers), so more run at once than there
+# are cores.
+test_jobs=$((jobs * 2))
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$test_jobs"
 
 # The partner wire fuzz target: its own small clang build, run for a bounded time on the seed
 # corpus in the repository (new inputs go to the build folder, never into the repository).
@@ -49,7 +53,9 @@ if ! unshare -n sh -c 'ip link set lo up && XVFB_SCREEN=1920x1080x24 XVFB_ARGS="
   exit 1
 fi
 
-# Last, so the run closes on the test summary: the unit tests again under the sanitizers.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs" --target unit_tests
-ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
+# Last, so the run closes on the test summary: every suite again under the sanitizers (unit,
+# X11, end-to-end, the tavro-peer sessions), with the suppressions of third-party leaks.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+source tests/support/sanitizer_env.sh build-asan
+ctest --test-dir build-asan --output-on-failure -j "$test_jobs"

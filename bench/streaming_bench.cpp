@@ -2,11 +2,19 @@
 // DISPLAY (test.sh runs it on its own Xvfb), which shows a desktop-like test picture.
 //   capture + scale + hash + JPEG of the screen   vs  bare compress of the same scaled picture
 //   reassembly + decode to RGBA of that JPEG      vs  bare decompress of it to RGBA
+// Each runs several times, interleaved with its anchor; the medians and their ratio close the
+// output.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 // clang-format off
 #include <X11/Xlib.h>
 // clang-format on
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "net/frame_reassembly.h"
 #include "net/jpeg_codec.h"
@@ -26,13 +34,13 @@ struct Pictures {
   platform::RgbFrame scaled = *platform::downscale_bgra_to_rgb(desktop, 1920, 1080, 1600, 900);
   crypto::Bytes jpeg = *net::encode_jpeg(scaled, 60);
   bool on_screen = false;
+  // Kept open for the whole run: when its last client leaves, the X server resets and the
+  // picture is gone (and connections made meanwhile are refused).
+  Display* display = XOpenDisplay(nullptr);
 
   Pictures() {
-    if (Display* display = XOpenDisplay(nullptr)) {
-      on_screen = DisplayWidth(display, 0) == 1920 && DisplayHeight(display, 0) == 1080 &&
-                  test::show_on_root(display, desktop, 1920, 1080);
-      XCloseDisplay(display);
-    }
+    on_screen = display != nullptr && DisplayWidth(display, 0) == 1920 && DisplayHeight(display, 0) == 1080 &&
+                test::show_on_root(display, desktop, 1920, 1080);
   }
 };
 
@@ -43,16 +51,21 @@ Pictures& pictures() {
 
 void BM_CaptureScaleHashJpeg(benchmark::State& state) {
   if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
+  // As the screen sender runs it: one picture buffer for the stream, hashed as rows are made.
+  platform::RgbFrame frame;
   for (auto _ : state) {
-    auto frame = platform::capture_primary_screen(1600, 900);
-    if (!frame) {
+    net::PictureHashing hashing;
+    auto rows_done = [&](std::size_t rows) { hashing.advance(frame.rgb, rows * frame.width * 3); };
+    if (!platform::capture_primary_screen_into(frame, 1600, 900, {}, rows_done)) {
       state.SkipWithError("capture failed");
       break;
     }
-    benchmark::DoNotOptimize(net::picture_hash(frame->rgb));
-    auto jpeg = net::encode_jpeg(*frame, 60);
+    benchmark::DoNotOptimize(hashing.finish(frame.rgb));
+    auto jpeg = net::encode_jpeg(frame, 60);
     benchmark::DoNotOptimize(jpeg->data());
   }
+  // The anchor compresses this same picture.
+  if (frame.rgb != pictures().scaled.rgb) state.SkipWithError("the screen does not show the test picture");
 }
 
 void BM_BareTurboJpegCompress(benchmark::State& state) {
@@ -71,7 +84,8 @@ void BM_BareTurboJpegCompress(benchmark::State& state) {
 
 void BM_Capture(benchmark::State& state) {
   if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
-  for (auto _ : state) benchmark::DoNotOptimize(platform::capture_primary_screen(1920, 1080));
+  platform::RgbFrame frame;
+  for (auto _ : state) benchmark::DoNotOptimize(platform::capture_primary_screen_into(frame, 1920, 1080));
 }
 
 void BM_Downscale(benchmark::State& state) {
@@ -117,6 +131,79 @@ BENCHMARK(BM_Downscale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReassembleDecodeRgba)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTurboJpegDecompress)->Unit(benchmark::kMillisecond);
 
+// The console report, then each measured path beside its anchor: medians over the repetitions.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      // Each repetition, or only the medians when the repetitions are not reported.
+      bool repetition = run.run_type == Run::RT_Iteration;
+      if (run.error_occurred || !(repetition || run.aggregate_name == "median")) continue;
+      Times& times = times_[run.run_name.function_name + (repetition ? "" : "/median")];
+      times.wall.push_back(run.GetAdjustedRealTime());
+      times.cpu.push_back(run.GetAdjustedCPUTime());
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    compare("BM_CaptureScaleHashJpeg", "BM_BareTurboJpegCompress");
+    compare("BM_ReassembleDecodeRgba", "BM_BareTurboJpegDecompress");
+  }
+
+ private:
+  struct Times {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+  };
+
+  static double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  }
+
+  void compare(const std::string& measured, const std::string& anchor) {
+    auto path = times_.find(measured);
+    auto base = times_.find(anchor);
+    if (path == times_.end() || base == times_.end()) {
+      path = times_.find(measured + "/median");
+      base = times_.find(anchor + "/median");
+      if (path == times_.end() || base == times_.end()) return;
+    }
+    double wall = median(path->second.wall);
+    double cpu = median(path->second.cpu);
+    double anchor_wall = median(base->second.wall);
+    double anchor_cpu = median(base->second.cpu);
+    std::printf("%s / %s (median): wall %.3f / %.3f ms = %.2fx, CPU %.3f / %.3f ms = %.2fx\n",
+                measured.c_str(), anchor.c_str(), wall, anchor_wall, wall / anchor_wall, cpu,
+                anchor_cpu, cpu / anchor_cpu);
+  }
+
+  std::map<std::string, Times> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// Five interleaved repetitions unless the command line says otherwise (it comes after these).
+int main(int argc, char** argv) {
+  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  // Said before any run: this libbenchmark (1.7.1) crashes working out the statistics of
+  // repetitions whose first one was skipped.
+  if (!pictures().on_screen) {
+    std::fprintf(stderr, "ERROR: needs a 1920x1080 display in DISPLAY\n");
+    return 1;
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,12 +1,14 @@
 #include "base/log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <optional>
 
+#include "os/append_file.h"
 #include "os/environment.h"
-#include "os/files.h"
+#include "os/invoking_user.h"
 #include "os/message_box.h"
 
 namespace tavro {
@@ -22,9 +24,36 @@ void write_whole(int fd, std::string_view text) {
   }
 }
 
+// The folder a root-only mode chose; none while the log lives in the temporary folder.
+struct ChosenFolder {
+  std::mutex mutex;
+  std::optional<std::filesystem::path> folder;
+};
+
+// Never destroyed: threads may still log while the process exits.
+ChosenFolder& chosen_folder() {
+  static ChosenFolder* chosen = new ChosenFolder;
+  return *chosen;
+}
+
+std::optional<std::filesystem::path> chosen_log_folder() {
+  ChosenFolder& chosen = chosen_folder();
+  std::lock_guard lock(chosen.mutex);
+  return chosen.folder;
+}
+
 }  // namespace
 
-std::filesystem::path log_path() { return os::temp_folder() / kLogFileName; }
+std::filesystem::path log_path() {
+  auto folder = chosen_log_folder();
+  return (folder ? *folder : os::temp_folder()) / kLogFileName;
+}
+
+void use_log_folder(const std::filesystem::path& folder) {
+  ChosenFolder& chosen = chosen_folder();
+  std::lock_guard lock(chosen.mutex);
+  chosen.folder = folder;
+}
 
 std::int64_t seconds_since_1970(std::chrono::system_clock::time_point when) {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
@@ -44,7 +73,10 @@ void log_line(std::string_view message) {
   echo += '\n';
   write_whole(STDERR_FILENO, echo);
 
-  int fd = os::open_in_shared_folder(log_path(), O_WRONLY | O_APPEND | O_CREAT);
+  // In the user's temporary folder a new log is the user's, also when an elevated run makes it.
+  auto folder = chosen_log_folder();
+  int fd = folder ? os::open_for_append(*folder / kLogFileName, os::process_owner())
+                  : os::open_for_append(os::temp_folder() / kLogFileName, os::invoking_user_owner());
   if (fd >= 0) {
     write_whole(fd, format_log_line(seconds_since_1970(std::chrono::system_clock::now()), message));
     ::close(fd);

@@ -13,8 +13,14 @@ inline constexpr const char* kLogFileName = "TAVRO-log.txt";
 // Never fails: a line that cannot be written is lost, nothing more.
 void log_line(std::string_view message);
 
-// The log file: the temporary folder joined with "TAVRO-log.txt".
+// The log file: the temporary folder joined with "TAVRO-log.txt", or the folder chosen by
+// use_log_folder. In the temporary folder a new log belongs to the invoking user.
 std::filesystem::path log_path();
+
+// From now on the log lives in folder, owned by the process's own user. For the root-only
+// modes, which keep their log in a root-owned folder instead of someone's temporary folder;
+// called at the start of such a mode.
+void use_log_folder(const std::filesystem::path& folder);
 
 // Whole seconds since 1970, 0 for times before it.
 std::int64_t seconds_since_1970(std::chrono::system_clock::time_point when);

@@ -34,8 +34,10 @@ void save(const std::filesystem::path& folder, const Identity& identity, const o
   auto blob = protection.protect(plain);
   crypto::wipe(plain.data(), plain.size());
   if (!blob) return;  // nothing unprotected is ever written
-  if (!os::create_private_directories(folder)) return;
-  (void)os::write_file_replacing(folder / kIdentityFileName, *blob);
+  // The folder and the file belong to the user the key is protected for, also when an
+  // elevated run writes them.
+  if (!os::create_private_directories(folder, protection.user())) return;
+  (void)os::write_file_replacing(folder / kIdentityFileName, *blob, 0600, protection.user());
 }
 
 Identity generate() {

@@ -17,12 +17,14 @@ struct Identity {
 };
 
 // The identity kept in "identity.key" of the data folder, or a fresh one. With persist, a
-// missing or unusable file is replaced by the new pair, protected for the current user; an
-// unprotected 64-byte file is rewritten protected. A file that cannot be read for another
-// reason is left alone and the run uses an unsaved identity. Never fails.
+// missing or unusable file is replaced by the new pair, protected for the invoking user (the
+// one an elevated run acts for) and owned by them; an unprotected 64-byte file is rewritten
+// protected. A file that cannot be read for another reason is left alone and the run uses an
+// unsaved identity. Never fails.
 Identity load_or_create_identity(bool persist);
 
-// The same with the data folder and the protection given.
+// The same with the data folder and the protection given; what it writes belongs to the
+// protection's user.
 Identity load_or_create_identity_in(const std::optional<std::filesystem::path>& folder, bool persist,
                                     const os::UserProtection& protection);
 

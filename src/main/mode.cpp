@@ -39,7 +39,8 @@ std::vector<std::string> window_process_arguments(const ArgumentList& arguments,
   std::vector<std::string> handed_on;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == kDrawing) {
-      ++i;  // drop the word after it as well
+      // The renderer after it goes too; any other word ("--screenshot") is the user's.
+      if (i + 1 < arguments.size() && renderer_from_short_name(arguments[i + 1])) ++i;
       continue;
     }
     handed_on.push_back(arguments[i]);

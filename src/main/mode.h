@@ -29,7 +29,8 @@ std::optional<std::string> screenshot_path(const ArgumentList& arguments);
 bool has_screenshot_switch(const ArgumentList& arguments);
 
 // What a window process for renderer is started with: the supervisor's arguments after the
-// program path without any "--drawing" and the word after it, then "--drawing" and the renderer.
+// program path without any "--drawing" (nor the renderer's short name right after one), then
+// "--drawing" and the renderer.
 std::vector<std::string> window_process_arguments(const ArgumentList& arguments, Renderer renderer);
 
 }  // namespace tavro

@@ -9,11 +9,21 @@
 
 namespace tavro::net {
 
-std::optional<platform::RgbFrame> capture_screen_any(std::uint32_t max_width, std::uint32_t max_height) {
+bool capture_screen_any_into(platform::RgbFrame& picture, std::uint32_t max_width, std::uint32_t max_height,
+                             const platform::RowsDone& rows_done) {
   helper::AgentCapture answer = helper::agent_capture(max_width, max_height);
-  if (auto* frame = std::get_if<platform::RgbFrame>(&answer)) return std::move(*frame);
-  if (std::holds_alternative<helper::AgentNoFrame>(answer)) return std::nullopt;
-  return platform::capture_primary_screen(max_width, max_height);
+  if (auto* frame = std::get_if<platform::RgbFrame>(&answer)) {
+    picture = std::move(*frame);
+    return true;
+  }
+  if (std::holds_alternative<helper::AgentNoFrame>(answer)) return false;
+  return platform::capture_primary_screen_into(picture, max_width, max_height, {}, rows_done);
+}
+
+std::optional<platform::RgbFrame> capture_screen_any(std::uint32_t max_width, std::uint32_t max_height) {
+  platform::RgbFrame picture;
+  if (!capture_screen_any_into(picture, max_width, max_height, {})) return std::nullopt;
+  return picture;
 }
 
 void inject_input_any(const platform::InputEvent& event) {

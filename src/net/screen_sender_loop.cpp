@@ -13,13 +13,14 @@
 namespace tavro::net {
 namespace {
 
-void run_cycle(ScreenSendRule& rule, const ScreenSenderIo& io) {
-  std::optional<platform::RgbFrame> picture = io.capture(kScreenMaxWidthPixels, kScreenMaxHeightPixels);
-  if (!picture) return;
-  std::uint64_t hash = picture_hash(picture->rgb);
+void run_cycle(ScreenSendRule& rule, platform::RgbFrame& picture, const ScreenSenderIo& io) {
+  PictureHashing hashing;
+  auto rows_done = [&](std::size_t rows) { hashing.advance(picture.rgb, rows * picture.width * 3); };
+  if (!io.capture(kScreenMaxWidthPixels, kScreenMaxHeightPixels, picture, rows_done)) return;
+  std::uint64_t hash = hashing.finish(picture.rgb);
   if (!rule.picture_due(hash, io.now())) return;
   rule.sending(io.now());
-  std::optional<crypto::Bytes> jpeg = encode_jpeg(*picture, kScreenJpegQuality);
+  std::optional<crypto::Bytes> jpeg = encode_jpeg(picture, kScreenJpegQuality);
   if (!jpeg || !send_picture(rule.frame(), *jpeg, io)) {
     rule.encode_failed(hash);
     return;
@@ -31,7 +32,10 @@ void run_cycle(ScreenSendRule& rule, const ScreenSenderIo& io) {
 
 ScreenSenderIo desktop_screen_sender_io(std::function<void(crypto::ByteView)> send) {
   return {
-      .capture = [](std::uint32_t max_width, std::uint32_t max_height) { return capture_screen_any(max_width, max_height); },
+      .capture = [](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+                    const platform::RowsDone& rows_done) {
+        return capture_screen_any_into(picture, max_width, max_height, rows_done);
+      },
       .send = std::move(send),
       .now = [] { return ScreenSendRule::Clock::now(); },
       .sleep = [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); },
@@ -53,9 +57,10 @@ bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSender
 
 void run_screen_sender(const std::atomic<bool>& stop, const ScreenSenderIo& io) {
   ScreenSendRule rule(io.now());
+  platform::RgbFrame picture;
   while (!stop.load()) {
     auto cycle_start = io.now();
-    run_cycle(rule, io);
+    run_cycle(rule, picture, io);
     auto spent = io.now() - cycle_start;
     if (spent < kScreenCycle) io.sleep(kScreenCycle - spent);
   }

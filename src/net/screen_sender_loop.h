@@ -11,13 +11,18 @@
 #include "crypto/bytes.h"
 #include "net/screen_send_rule.h"
 #include "platform/rgb_frame.h"
+#include "platform/screen_capture.h"
 
 namespace tavro::net {
 
 // What the sender needs from around it; tests give their own clock and screen.
 struct ScreenSenderIo {
-  // A picture no larger than the bounds, or none to skip the cycle (capture_screen_any).
-  std::function<std::optional<platform::RgbFrame>(std::uint32_t max_width, std::uint32_t max_height)> capture;
+  // A picture no larger than the bounds into `picture`, whose buffer the loop keeps from cycle
+  // to cycle, or false to skip the cycle (capture_screen_any). It may report rows as it makes
+  // them, so the picture is hashed while they are fresh.
+  std::function<bool(std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+                     const platform::RowsDone& rows_done)>
+      capture;
   // Sends one inner message through the session's transport (send_transport).
   std::function<void(crypto::ByteView inner_message)> send;
   std::function<ScreenSendRule::Clock::time_point()> now;

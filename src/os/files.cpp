@@ -25,7 +25,20 @@ bool write_all(int fd, crypto::ByteView content) {
   return true;
 }
 
+bool give_folder_to(const std::filesystem::path& folder, const FileOwner& owner) {
+  if (owner == process_owner()) return true;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool given = give_to(fd, owner);
+  ::close(fd);
+  return given;
+}
+
 }  // namespace
+
+bool give_to(int fd, const FileOwner& owner) {
+  return owner == process_owner() || ::fchown(fd, owner.uid, owner.gid) == 0;
+}
 
 std::filesystem::path unique_sibling(const std::filesystem::path& path, std::string_view tag) {
   std::uint8_t bytes[8];
@@ -62,11 +75,11 @@ std::expected<crypto::Bytes, std::error_code> read_whole_file(const std::filesys
 }
 
 std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, crypto::ByteView content,
-                                                          mode_t mode) {
+                                                          mode_t mode, const FileOwner& owner) {
   std::filesystem::path temporary = unique_sibling(path, "tmp");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(last_error());
-  bool written = ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  bool written = give_to(fd, owner) && ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
   std::error_code error = written ? std::error_code() : last_error();
   if (::close(fd) != 0 && written) {
     written = false;
@@ -78,12 +91,17 @@ std::expected<void, std::error_code> write_file_replacing(const std::filesystem:
   return std::unexpected(error);
 }
 
-std::expected<void, std::error_code> create_private_directories(const std::filesystem::path& path) {
+std::expected<void, std::error_code> create_private_directories(const std::filesystem::path& path,
+                                                                const FileOwner& owner) {
   std::filesystem::path built;
   for (const auto& component : path.lexically_normal()) {
     built /= component;
     if (component.empty() || built == built.root_path()) continue;
-    if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    if (::mkdir(built.c_str(), 0700) == 0) {
+      if (!give_folder_to(built, owner)) return std::unexpected(last_error());
+      continue;
+    }
+    if (errno == EEXIST) continue;
     return std::unexpected(last_error());
   }
   struct stat info {};

@@ -8,7 +8,6 @@
 
 #include "crypto/random.h"
 #include "crypto/xaead.h"
-#include "os/environment.h"
 #include "os/files.h"
 
 namespace tavro::os {
@@ -18,11 +17,12 @@ constexpr char kMagic[8] = {'T', 'A', 'V', 'R', 'O', 'U', 'P', '1'};
 
 }  // namespace
 
-UserProtection::UserProtection(std::filesystem::path key_file, uid_t uid) : key_file_(std::move(key_file)), uid_(uid) {}
+UserProtection::UserProtection(std::filesystem::path key_file, FileOwner user)
+    : key_file_(std::move(key_file)), user_(user) {}
 
 crypto::Bytes UserProtection::associated_data() const {
   crypto::Bytes data(std::begin(kMagic), std::end(kMagic));
-  for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<std::uint8_t>(uid_ >> shift));
+  for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<std::uint8_t>(user_.uid >> shift));
   return data;
 }
 
@@ -32,7 +32,7 @@ std::optional<crypto::Key32> UserProtection::read_key() const {
   struct stat info {};
   crypto::Key32 key;
   // Only a key file that is this user's own and private counts.
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == uid_ && (info.st_mode & 077) == 0 &&
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user_.uid && (info.st_mode & 077) == 0 &&
             info.st_size == static_cast<off_t>(key.size()) &&
             ::read(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
   ::close(fd);
@@ -42,10 +42,11 @@ std::optional<crypto::Key32> UserProtection::read_key() const {
 
 std::optional<crypto::Key32> UserProtection::load_or_create_key() const {
   if (auto key = read_key()) return key;
-  // An existing key file that is not usable is left alone: replacing it would lose what it protects.
+  // An existing key file that is not usable is left alone: replacing it would lose what it
+  // protects. One that a racing first use linked in since the read above is read again.
   std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(key_file_, error))) return std::nullopt;
-  if (!create_private_directories(key_file_.parent_path())) return std::nullopt;
+  if (std::filesystem::exists(std::filesystem::symlink_status(key_file_, error))) return read_key();
+  if (!create_private_directories(key_file_.parent_path(), user_)) return std::nullopt;
 
   // Write the new key beside the final name and link it in: two starts racing end with one key.
   crypto::Key32 key;
@@ -53,7 +54,8 @@ std::optional<crypto::Key32> UserProtection::load_or_create_key() const {
   std::filesystem::path temporary = unique_sibling(key_file_, "new");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
-  bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+  bool written = give_to(fd, user_) && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
+                 ::fsync(fd) == 0;
   ::close(fd);
   if (written) ::link(temporary.c_str(), key_file_.c_str());
   ::unlink(temporary.c_str());
@@ -76,10 +78,9 @@ std::optional<crypto::Bytes> UserProtection::unprotect(crypto::ByteView blob) co
   return crypto::xaead_open(*key, blob.subspan(sizeof kMagic), associated_data());
 }
 
-const UserProtection& current_user_protection() {
-  static const UserProtection protection(
-      account_home().value_or("/nonexistent") / ".local/share/tavro-protect/user.key", ::geteuid());
-  return protection;
+UserProtection current_user_protection() {
+  InvokingUser user = invoking_user();
+  return UserProtection(user.home.value_or("/nonexistent") / ".local/share/tavro-protect/user.key", user.owner);
 }
 
 }  // namespace tavro::os

@@ -7,13 +7,18 @@
 #include <optional>
 
 #include "crypto/bytes.h"
+#include "os/invoking_user.h"
 
 namespace tavro::os {
 
 class UserProtection {
  public:
-  // key_file: where the per-user key lives (created on first use); uid: the user it binds to.
-  UserProtection(std::filesystem::path key_file, uid_t uid);
+  // key_file: where the per-user key lives (created on first use, given to user); user: the
+  // account it binds to.
+  UserProtection(std::filesystem::path key_file, FileOwner user);
+
+  // The account whose data this protects.
+  const FileOwner& user() const { return user_; }
 
   // The protected blob; none when the key cannot be read or made.
   std::optional<crypto::Bytes> protect(crypto::ByteView plain) const;
@@ -26,11 +31,12 @@ class UserProtection {
   crypto::Bytes associated_data() const;
 
   std::filesystem::path key_file_;
-  uid_t uid_;
+  FileOwner user_;
 };
 
-// The protection of the account the process runs as; its key lives in the account's
-// home folder (from the user database) under .local/share/tavro-protect.
-const UserProtection& current_user_protection();
+// The protection of the invoking user's account (the process's own unless elevated for
+// another user); its key lives in that account's home folder (from the user database)
+// under .local/share/tavro-protect.
+UserProtection current_user_protection();
 
 }  // namespace tavro::os

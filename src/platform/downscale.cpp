@@ -1,25 +1,114 @@
 #include "platform/downscale.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 namespace tavro::platform {
 namespace {
+
+constexpr std::size_t kVectorPixels = 8;
+constexpr std::uint32_t kVectorSourceSpan = 16;
 
 std::size_t scaled_side(std::size_t side, float scale) {
   auto scaled = static_cast<std::size_t>(static_cast<float>(side) * scale);
   return std::max<std::size_t>(scaled, 1);
 }
 
+// Little-endian B G R X becomes R G B in the low three bytes.
+std::uint32_t rgb_of(const std::uint8_t* bgrx) {
+  std::uint32_t pixel;
+  std::memcpy(&pixel, bgrx, 4);
+  return std::byteswap(pixel) >> 8;
+}
+
+bool has_avx2() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+
 }  // namespace
+
+// Each group: two loads of eight source pixels, the eight output pixels picked out of them,
+// turned into RGB and stored as 24 bytes plus 4 spare ones that the next pixels overwrite.
+__attribute__((target("avx2"))) void Downscaler::scale_groups(const std::uint8_t* row, const EightColumns* groups,
+                                                               std::size_t count, std::uint8_t* rgb) {
+  const __m256i seven = _mm256_set1_epi32(7);
+  const __m256i to_rgb = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                          2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  for (const EightColumns* group = groups; group != groups + count; ++group, rgb += 24) {
+    __m256i offsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(group->offsets));
+    const std::uint8_t* source = row + std::size_t{group->first_column} * 4;
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32));
+    __m256i from_low = _mm256_permutevar8x32_epi32(low, offsets);
+    __m256i from_high = _mm256_permutevar8x32_epi32(high, offsets);
+    __m256i picked = _mm256_blendv_epi8(from_low, from_high, _mm256_cmpgt_epi32(offsets, seven));
+    __m256i packed = _mm256_shuffle_epi8(picked, to_rgb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 12), _mm256_extracti128_si256(packed, 1));
+  }
+}
 
 PictureSize scaled_size(std::size_t width, std::size_t height, std::size_t max_width, std::size_t max_height) {
   float scale = std::min(static_cast<float>(max_width) / static_cast<float>(width),
                          static_cast<float>(max_height) / static_cast<float>(height));
   scale = std::min(scale, 1.0f);
   return {scaled_side(width, scale), scaled_side(height, scale)};
+}
+
+Downscaler::Downscaler(PictureSize source, PictureSize output)
+    : source_(source), output_(output), column_bytes_(output.width) {
+  for (std::size_t x = 0; x < output.width; ++x) {
+    column_bytes_[x] = static_cast<std::uint32_t>((x * source.width) / output.width * 4);
+  }
+  if (!has_avx2()) return;
+  // The vector path takes whole groups that stay inside the source row, and always leaves the
+  // row's last pixels to the tail, so no spare bytes run into the next row.
+  for (std::size_t x = 0; x + kVectorPixels < output.width; x += kVectorPixels) {
+    EightColumns group{};
+    group.first_column = column_bytes_[x] / 4;
+    if (group.first_column + kVectorSourceSpan > source.width) break;
+    bool within = true;
+    for (std::size_t i = 0; i < kVectorPixels; ++i) {
+      group.offsets[i] = column_bytes_[x + i] / 4 - group.first_column;
+      within = within && group.offsets[i] < kVectorSourceSpan;
+    }
+    if (!within) break;
+    eight_columns_.push_back(group);
+  }
+}
+
+std::size_t Downscaler::rows_within(std::size_t source_rows) const {
+  // Row y is taken from source row y * h / H, which lies below n exactly when y * h < n * H.
+  std::size_t rows = (source_rows * output_.height + source_.height - 1) / source_.height;
+  return std::min(rows, output_.height);
+}
+
+void Downscaler::scale_row_tail(const std::uint8_t* row, std::size_t from_x, std::uint8_t* rgb_row) const {
+  std::uint8_t* target = rgb_row + from_x * 3;
+  // 4 bytes a pixel, the spare one overwritten by the next; the row's last pixel exactly 3.
+  for (std::size_t x = from_x; x + 1 < output_.width; ++x, target += 3) {
+    std::uint32_t rgb = rgb_of(row + column_bytes_[x]);
+    std::memcpy(target, &rgb, 4);
+  }
+  std::uint32_t last = rgb_of(row + column_bytes_[output_.width - 1]);
+  std::memcpy(target, &last, 3);
+}
+
+void Downscaler::scale_rows(const std::uint8_t* source, std::size_t row_bytes, std::size_t first, std::size_t end,
+                            std::uint8_t* rgb) const {
+  std::size_t rgb_row_bytes = output_.width * 3;
+  for (std::size_t y = first; y < end; ++y) {
+    const std::uint8_t* row = source + source_row(y) * row_bytes;
+    std::uint8_t* rgb_row = rgb + y * rgb_row_bytes;
+    if (!eight_columns_.empty()) {
+      scale_groups(row, eight_columns_.data(), eight_columns_.size(), rgb_row);
+    }
+    scale_row_tail(row, eight_columns_.size() * kVectorPixels, rgb_row);
+  }
 }
 
 std::optional<RgbFrame> downscale_bgra_to_rgb(std::span<const std::uint8_t> pixels, std::size_t width,
@@ -30,33 +119,9 @@ std::optional<RgbFrame> downscale_bgra_to_rgb(std::span<const std::uint8_t> pixe
   if (row_bytes < width * 4 || pixels.size() < row_bytes * (height - 1) + width * 4) return std::nullopt;
 
   PictureSize out = scaled_size(width, height, max_width, max_height);
+  Downscaler downscaler({width, height}, out);
   RgbFrame frame{.rgb = std::vector<std::uint8_t>(out.width * out.height * 3), .width = out.width, .height = out.height};
-
-  // Source byte offsets of the output columns, the same for every row.
-  std::vector<std::uint32_t> column_offsets(out.width);
-  for (std::size_t x = 0; x < out.width; ++x) column_offsets[x] = static_cast<std::uint32_t>((x * width) / out.width * 4);
-
-  // Each pixel is read as one 32-bit word and written as 4 bytes of which the 4th is
-  // overwritten by the next pixel; the picture's very last pixel is written byte by byte.
-  std::uint8_t* target = frame.rgb.data();
-  std::uint8_t* last_pixel = target + frame.rgb.size() - 3;
-  for (std::size_t y = 0; y < out.height; ++y) {
-    const std::uint8_t* row = pixels.data() + (y * height) / out.height * row_bytes;
-    for (std::uint32_t offset : column_offsets) {
-      std::uint32_t bgrx;
-      std::memcpy(&bgrx, row + offset, 4);
-      if (target == last_pixel) {
-        target[0] = static_cast<std::uint8_t>(bgrx >> 16);
-        target[1] = static_cast<std::uint8_t>(bgrx >> 8);
-        target[2] = static_cast<std::uint8_t>(bgrx);
-        break;
-      }
-      // Little-endian B G R X becomes R G B and a spare byte.
-      std::uint32_t rgb = std::byteswap(bgrx) >> 8;
-      std::memcpy(target, &rgb, 4);
-      target += 3;
-    }
-  }
+  downscaler.scale_rows(pixels.data(), row_bytes, 0, out.height, frame.rgb.data());
   return frame;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/rgb_frame.h"
 
@@ -24,5 +25,41 @@ PictureSize scaled_size(std::size_t width, std::size_t height, std::size_t max_w
 std::optional<RgbFrame> downscale_bgra_to_rgb(std::span<const std::uint8_t> pixels, std::size_t width,
                                               std::size_t height, std::size_t max_width, std::size_t max_height,
                                               std::size_t row_bytes = 0);
+
+// One reduction worked out once: which source pixel each output pixel is, for every picture of
+// the same sizes. Output rows can be made in parts, as the source rows they need arrive.
+class Downscaler {
+ public:
+  // Both sizes at least 1, the output no larger than the source.
+  Downscaler(PictureSize source, PictureSize output);
+
+  PictureSize source() const { return source_; }
+  PictureSize output() const { return output_; }
+
+  // How many output rows are taken from the first `source_rows` rows of the source.
+  std::size_t rows_within(std::size_t source_rows) const;
+
+  // Output rows [first, end) into `rgb`, the whole output picture (width * 3 bytes a row), from
+  // BGRX source rows row_bytes apart; the source holds at least the rows these need.
+  void scale_rows(const std::uint8_t* source, std::size_t row_bytes, std::size_t first, std::size_t end,
+                  std::uint8_t* rgb) const;
+
+ private:
+  // Eight output pixels taken from within sixteen source pixels from `first_column` on.
+  struct alignas(32) EightColumns {
+    std::uint32_t offsets[8];
+    std::uint32_t first_column;
+  };
+
+  static void scale_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count,
+                           std::uint8_t* rgb);
+  std::size_t source_row(std::size_t y) const { return y * source_.height / output_.height; }
+  void scale_row_tail(const std::uint8_t* row, std::size_t from_x, std::uint8_t* rgb_row) const;
+
+  PictureSize source_;
+  PictureSize output_;
+  std::vector<std::uint32_t> column_bytes_;  // source byte offset of each output column
+  std::vector<EightColumns> eight_columns_;  // the leading columns, for the vector path
+};
 
 }  // namespace tavro::platform

@@ -5,10 +5,6 @@
 
 namespace tavro::platform {
 
-// Page Up/Down, End, Home, the arrows, Insert, Delete and both Windows keys: the keys of the
-// navigation block rather than of the number pad.
-bool is_extended_key(std::uint16_t vk);
-
 // The keysym a code is injected as; none for codes the partner's view never sends.
 std::optional<std::uint32_t> keysym_for_virtual_key(std::uint16_t vk);
 

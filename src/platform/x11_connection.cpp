@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <vector>
 
 namespace tavro::platform {
 namespace {
@@ -12,8 +11,11 @@ namespace {
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 
 ErrorHandler previous_handler = nullptr;
-// A connection is used only by the thread that opened it, so that thread handles its errors.
-thread_local std::vector<X11Connection*> trapping;
+// This thread's open connections, linked through the connections themselves: a connection is
+// used only by the thread that opened it, so that thread handles its errors. A plain pointer has
+// no destructor, so the list stays valid while the thread's other thread_local objects (the
+// capture and injection state holding connections) are destroyed at its exit.
+thread_local X11Connection* trapping = nullptr;
 
 void install_trap_once();
 
@@ -21,7 +23,7 @@ void install_trap_once();
 
 // Process-wide, chained: errors of other connections (the window's) go where they went before.
 int trap_errors(Display* display, XErrorEvent* error) {
-  for (X11Connection* connection : trapping) {
+  for (X11Connection* connection = trapping; connection != nullptr; connection = connection->next_trapping_) {
     if (connection->display_ == display) {
       connection->failed_ = true;
       return 0;
@@ -50,15 +52,17 @@ MonitorRect visible_part(const MonitorRect& rect, const MonitorRect& screen) {
 
 }  // namespace
 
-std::unique_ptr<X11Connection> X11Connection::open() {
+std::unique_ptr<X11Connection> X11Connection::open(std::string_view display_name) {
   install_trap_once();
-  Display* display = XOpenDisplay(nullptr);
+  std::string name(display_name);
+  Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (display == nullptr) return nullptr;
-  return std::unique_ptr<X11Connection>(new X11Connection(display));
+  return std::unique_ptr<X11Connection>(new X11Connection(display, display_name));
 }
 
-X11Connection::X11Connection(Display* display) : display_(display) {
-  trapping.push_back(this);
+X11Connection::X11Connection(Display* display, std::string_view display_name)
+    : display_(display), display_name_(display_name), next_trapping_(trapping) {
+  trapping = this;
   int event_base = 0;
   int error_base = 0;
   int major = 0;
@@ -69,7 +73,12 @@ X11Connection::X11Connection(Display* display) : display_(display) {
 
 X11Connection::~X11Connection() {
   XCloseDisplay(display_);
-  std::erase(trapping, this);
+  for (X11Connection** link = &trapping; *link != nullptr; link = &(*link)->next_trapping_) {
+    if (*link == this) {
+      *link = next_trapping_;
+      break;
+    }
+  }
 }
 
 MonitorRect primary_monitor(X11Connection& connection) {

@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,72 @@ TEST_F(LogFileTest, LinkPlantedAtTheLogPathIsNotFollowed) {
   log_line("secret-free line");
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_text(dir / "target"), "untouched");
+}
+
+TEST_F(LogFileTest, FifoPlantedAtTheLogPathNeitherHangsNorGetsTheLine) {
+  ASSERT_EQ(::mkfifo((dir / "TAVRO-log.txt").c_str(), 0666), 0);
+  ::testing::internal::CaptureStderr();
+  log_line("no reader");  // a blocking open would wait here for a reader forever
+  int reader = ::open((dir / "TAVRO-log.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  log_line("with a reader");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no reader\nwith a reader\n");
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
+}
+
+TEST_F(LogFileTest, RootOnlyModesLogInTheFolderTheyChoose) {
+  TempDir root_folder;
+  env.set("PKEXEC_UID", "65534");
+  // In a child, so this process keeps its log in the temporary folder.
+  EXPECT_EXIT(
+      {
+        use_log_folder(root_folder.path());
+        if (log_path() != root_folder / "TAVRO-log.txt") std::exit(3);
+        log_line("helper: started");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "helper: started");
+  EXPECT_TRUE(read_text(root_folder / "TAVRO-log.txt").ends_with("] helper: started\n"));
+  struct stat info {};
+  ASSERT_EQ(::stat((root_folder / "TAVRO-log.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, ::geteuid());  // the process's own, never the invoking user's
+  EXPECT_FALSE(std::filesystem::exists(dir / "TAVRO-log.txt"));
+  EXPECT_EQ(log_path(), dir / "TAVRO-log.txt");
+}
+
+class ElevatedLogTest : public LogFileTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    LogFileTest::SetUp();
+    ::chmod(dir.path().c_str(), 01777);
+    env.set("PKEXEC_UID", "65534");
+  }
+  struct stat stat_of_log() {
+    struct stat info {};
+    EXPECT_EQ(::stat((dir / "TAVRO-log.txt").c_str(), &info), 0);
+    return info;
+  }
+};
+
+TEST_F(ElevatedLogTest, ALogTheElevatedRunMakesBelongsToTheInvokingUser) {
+  ::testing::internal::CaptureStderr();
+  log_line("elevated");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stat_of_log().st_uid, 65534u);
+  EXPECT_EQ(stat_of_log().st_mode & 0777, 0600u);
+  EXPECT_TRUE(read_text(dir / "TAVRO-log.txt").ends_with("] elevated\n"));
+}
+
+TEST_F(ElevatedLogTest, ALogOfAnyoneElseIsLeftAlone) {
+  testing::write_text(dir / "TAVRO-log.txt", "planted\n");
+  ASSERT_EQ(::chown((dir / "TAVRO-log.txt").c_str(), 4242, 4242), 0);
+  ::testing::internal::CaptureStderr();
+  log_line("not for them");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not for them\n");
+  EXPECT_EQ(read_text(dir / "TAVRO-log.txt"), "planted\n");
 }
 
 TEST_F(LogFileTest, ShowErrorLogsTheTextEvenWithoutADisplay) {

@@ -16,9 +16,10 @@ FAKE
 chmod 755 "$work/bin/pkexec"
 log=$work/user/TAVRO-log.txt
 
+mapfile -t kept < <(sanitizer_env)
 as_nobody() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env -i PATH="$work/bin:/usr/bin:/bin" TMPDIR="$work/user" HOME="$work/user" "$@"
+    env -i "${kept[@]}" PATH="$work/bin:/usr/bin:/bin" TMPDIR="$work/user" HOME="$work/user" "$@"
 }
 
 # Declined prompt: the reason and the explanation are logged, the run ends with 0.

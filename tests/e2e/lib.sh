@@ -31,3 +31,12 @@ run_status() {
   printf -v "$__var" '%d' $?
   set -e
 }
+
+# sanitizer_env: the sanitizer settings of this run as NAME=VALUE lines, for commands started
+# with a cleared environment (env -i), so a sanitizer build still finds its suppressions.
+sanitizer_env() {
+  local name
+  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LD_PRELOAD; do
+    [ -z "${!name:-}" ] || printf '%s=%s\n' "$name" "${!name}"
+  done
+}

@@ -44,4 +44,11 @@ expect_line "$log" "opening the window with software drawing"
 run_status code timeout 60 env "FERNLOOK_TEST_CRASH= card,opengl" "$tavro" --drawing card
 [ "$code" -ne 134 ] || fail "a piece with a leading blank matched card"
 
+# A FIFO planted at the log path neither hangs the program at its first line nor gets it.
+rm -f "$log"
+mkfifo "$log"
+run_status code timeout 20 env FERNLOOK_TEST_CRASH=card "$tavro" --drawing card
+[ "$code" -eq 134 ] || fail "with a FIFO at the log path the window process ended with $code"
+rm -f "$log"
+
 echo "supervisor fallback: ok"

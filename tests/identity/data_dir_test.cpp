@@ -1,6 +1,7 @@
 #include "identity/data_dir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -40,6 +41,24 @@ TEST(DataDir, OlderFolderIsTakenOverOnceWhenTheNewOneIsMissing) {
   std::filesystem::create_directory(home / "Fernlook");
   EXPECT_EQ(data_dir(), home / "TAVRO");
   EXPECT_TRUE(std::filesystem::exists(home / "Fernlook"));
+}
+
+}  // namespace
+}  // namespace tavro::identity
+
+namespace tavro::identity {
+namespace {
+
+TEST(DataDir, AnElevatedRunUsesTheInvokingUsersHomeFromTheUserDatabase) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  testing::ScopedEnv env;
+  env.unset("APPDATA").set("HOME", "/root").unset("PKEXEC_UID").set("SUDO_UID", "65534");
+  EXPECT_EQ(data_dir(), std::filesystem::path("/nonexistent/TAVRO"));  // nobody's home, not root's
+  env.set("PKEXEC_UID", "65534");
+  EXPECT_EQ(data_dir(), std::filesystem::path("/nonexistent/TAVRO"));
+  testing::TempDir appdata;
+  env.set("APPDATA", appdata.path().string());
+  EXPECT_EQ(data_dir(), appdata / "TAVRO");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class IdentityFileTest : public ::testing::Test {
   testing::ScopedEnv env;
   std::filesystem::path folder = dir / "data/TAVRO";
   std::filesystem::path file = folder / "identity.key";
-  os::UserProtection protection{dir / "keys/user.key", ::geteuid()};
+  os::UserProtection protection{dir / "keys/user.key", os::process_owner()};
 
   void SetUp() override { env.set("TMPDIR", dir.path().string()); }
 
@@ -91,7 +91,7 @@ TEST_F(IdentityFileTest, UnprotectedPairKeepsItsIdAndIsRewrittenProtectedWithPer
 }
 
 TEST_F(IdentityFileTest, PairProtectedForAnotherUserCountsAsUnusable) {
-  os::UserProtection someone_else(dir / "keys/other.key", ::geteuid());
+  os::UserProtection someone_else(dir / "keys/other.key", os::process_owner());
   put_file(*someone_else.protect(crypto::Bytes(64, 1)));
   Identity fresh = load(true);
   EXPECT_TRUE(holds_protected(fresh));
@@ -124,6 +124,31 @@ TEST_F(IdentityFileTest, FolderTakenOverFromTheOldNameKeepsTheId) {
   EXPECT_EQ(keypair_id(load_or_create_identity_in(data_dir(), true, protection)), keypair_id(original));
   EXPECT_FALSE(std::filesystem::exists(dir / "home/Fernlook"));
   EXPECT_EQ(keypair_id(load_or_create_identity_in(data_dir(), true, protection)), keypair_id(original));
+}
+
+}  // namespace
+}  // namespace tavro::identity
+
+namespace tavro::identity {
+namespace {
+
+TEST(IdentityForInvokingUser, AnElevatedRunSavesTheIdentityAsTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  testing::ScopedEnv env;
+  env.set("TMPDIR", dir.path().string());
+  const os::FileOwner nobody{65534, 65534};
+  os::UserProtection users(dir / "home/.local/share/tavro-protect/user.key", nobody);
+  std::filesystem::path folder = dir / "home/TAVRO";
+
+  Identity saved = load_or_create_identity_in(folder, true, users);
+  for (const auto& made : {dir / "home", folder, folder / "identity.key"}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_uid, nobody.uid) << made;
+    EXPECT_EQ(info.st_gid, nobody.gid) << made;
+  }
+  EXPECT_EQ(keypair_id(load_or_create_identity_in(folder, true, users)), keypair_id(saved));
 }
 
 }  // namespace

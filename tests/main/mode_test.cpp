@@ -49,15 +49,19 @@ TEST(ScreenshotPath, ArgumentAfterTheFirstSwitch) {
   EXPECT_FALSE(has_screenshot_switch({"tavro", "--screenshot=a.png"}));
 }
 
-TEST(WindowProcessArguments, EveryDrawingPairIsDroppedThenTheRendererAppended) {
+TEST(WindowProcessArguments, DrawingPairsAndLoneDrawingsAreDroppedThenTheRendererAppended) {
   struct Case {
     ArgumentList supervisor;
     std::vector<std::string> child;
   } cases[] = {
       {{"tavro"}, {"--drawing", "card"}},
       {{"tavro", "--screenshot", "/tmp/a b.png"}, {"--screenshot", "/tmp/a b.png", "--drawing", "card"}},
-      {{"tavro", "--drawing", "vulkan", "x"}, {"x", "--drawing", "card"}},
-      {{"tavro", "x", "--drawing", "Card", "--drawing", "opengl", "y"}, {"x", "y", "--drawing", "card"}},
+      // Only a renderer's short name after "--drawing" goes with it; any other word stays.
+      {{"tavro", "--drawing", "--screenshot", "out.png"}, {"--screenshot", "out.png", "--drawing", "card"}},
+      {{"tavro", "--drawing", "vulkan", "x"}, {"vulkan", "x", "--drawing", "card"}},
+      {{"tavro", "--drawing", "", "x"}, {"", "x", "--drawing", "card"}},
+      {{"tavro", "x", "--drawing", "Card", "--drawing", "opengl", "y"}, {"x", "Card", "y", "--drawing", "card"}},
+      {{"tavro", "--drawing", "--drawing", "card"}, {"--drawing", "card"}},
       {{"tavro", "x", "--drawing"}, {"x", "--drawing", "card"}},
   };
   for (const auto& c : cases) {
@@ -66,6 +70,7 @@ TEST(WindowProcessArguments, EveryDrawingPairIsDroppedThenTheRendererAppended) {
     ArgumentList child_argv{"tavro"};
     child_argv.insert(child_argv.end(), c.child.begin(), c.child.end());
     EXPECT_EQ(choose_mode(child_argv), window(Renderer::Card));
+    EXPECT_EQ(screenshot_path(child_argv), screenshot_path(c.supervisor));
   }
 }
 

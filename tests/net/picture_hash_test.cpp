@@ -41,5 +41,19 @@ TEST(PictureHash, OnlySampledBytesCount) {
   EXPECT_NE(picture_hash(a), picture_hash(b));
 }
 
+TEST(PictureHash, TakenInAsThePictureArrivesGivesTheSameHash) {
+  auto p = counting(100000);
+  for (std::size_t step : {1, 63, 64, 448, 4800, 99999}) {
+    PictureHashing hashing;
+    for (std::size_t ready = 0; ready < p.size(); ready += step) hashing.advance(p, ready);
+    EXPECT_EQ(hashing.finish(p), picture_hash(p)) << step;
+  }
+  // A chunk is taken in only once it is whole: the first one needs 64 bytes.
+  PictureHashing partial;
+  partial.advance(p, 63);
+  p[63] ^= 0xFF;
+  EXPECT_EQ(partial.finish(p), picture_hash(p));
+}
+
 }  // namespace
 }  // namespace tavro::net

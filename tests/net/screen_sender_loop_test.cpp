@@ -28,14 +28,17 @@ class SenderRun {
   // picture_for(cycle) gives the cycle's picture or none; the run stops after `cycles` captures.
   SenderRun(int cycles, std::function<std::optional<platform::RgbFrame>(int)> picture_for,
             std::chrono::milliseconds capture_takes = 0ms) {
-    io_.capture = [=, this](std::uint32_t max_width, std::uint32_t max_height) {
+    io_.capture = [=, this](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+                            const platform::RowsDone&) {
       EXPECT_EQ(max_width, 1600u);
       EXPECT_EQ(max_height, 900u);
       capture_starts.push_back(now_ - start_);
       int cycle = captures_++;
       if (captures_ == cycles) stop_ = true;
       now_ += capture_takes;
-      return picture_for(cycle);
+      std::optional<platform::RgbFrame> scripted = picture_for(cycle);
+      if (scripted) picture = std::move(*scripted);
+      return scripted.has_value();
     };
     io_.send = [this](crypto::ByteView message) {
       auto chunk = parse_screen_chunk(message);

@@ -6,10 +6,13 @@
 #include <X11/Xlib.h>
 // clang-format on
 
+#include <algorithm>
 #include <atomic>
 
 #include "net/frame_reassembly.h"
+#include "net/desktop_access.h"
 #include "net/jpeg_codec.h"
+#include "net/picture_hash.h"
 #include "net/screen_sender_loop.h"
 #include "platform/downscale.h"
 #include "support/desktop_picture.h"
@@ -57,6 +60,27 @@ TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
   double quality = test::psnr(rgb, expected->rgb);
   RecordProperty("psnr_db", std::to_string(quality));
   EXPECT_GT(quality, 30.0);
+  XCloseDisplay(display);
+}
+
+// The sender hashes the picture while the capture makes it, band by band: the same hash.
+TEST(X11Streaming, HashTakenWhileCapturingIsThePictureHash) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  auto picture = test::desktop_picture_bgrx(1920, 1080, 6);
+  ASSERT_TRUE(test::show_on_root(display, picture, 1920, 1080));
+  platform::RgbFrame frame;
+  PictureHashing hashing;
+  std::vector<std::size_t> reported;
+  ASSERT_TRUE(capture_screen_any_into(frame, 1600, 900, [&](std::size_t rows) {
+    reported.push_back(rows);
+    hashing.advance(frame.rgb, rows * frame.width * 3);
+  }));
+  ASSERT_FALSE(reported.empty());
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  EXPECT_EQ(reported.back(), 900u);
+  EXPECT_EQ(hashing.finish(frame.rgb), picture_hash(frame.rgb));
+  EXPECT_TRUE(frame.rgb == platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900)->rgb);
   XCloseDisplay(display);
 }
 

@@ -83,3 +83,42 @@ TEST(OpenInSharedFolder, CreatesPrivateFilesAndRefusesLinks) {
 
 }  // namespace
 }  // namespace tavro::os
+
+namespace tavro::os {
+namespace {
+
+class MadeForAnotherUser : public ::testing::Test {
+ protected:
+  static constexpr FileOwner kNobody{65534, 65534};
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  }
+  testing::TempDir dir;
+  struct stat stat_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+  }
+};
+
+TEST_F(MadeForAnotherUser, FoldersItCreatesAreTheirsAndExistingOnesStayAsTheyAre) {
+  ASSERT_TRUE(create_private_directories(dir / "home/.local/share", kNobody));
+  for (const char* made : {"home", "home/.local", "home/.local/share"}) {
+    EXPECT_EQ(stat_of(dir / made).st_uid, kNobody.uid) << made;
+    EXPECT_EQ(stat_of(dir / made).st_gid, kNobody.gid) << made;
+    EXPECT_EQ(stat_of(dir / made).st_mode & 0777, 0700u) << made;
+  }
+  EXPECT_EQ(stat_of(dir.path()).st_uid, 0u);
+}
+
+TEST_F(MadeForAnotherUser, AReplacedFileIsTheirs) {
+  std::string text = "content";
+  ASSERT_TRUE(write_file_replacing(dir / "f", crypto::as_bytes(text), 0600, kNobody));
+  EXPECT_EQ(stat_of(dir / "f").st_uid, kNobody.uid);
+  EXPECT_EQ(stat_of(dir / "f").st_gid, kNobody.gid);
+  EXPECT_EQ(stat_of(dir / "f").st_mode & 0777, 0600u);
+  EXPECT_EQ(testing::read_text(dir / "f"), "content");
+}
+
+}  // namespace
+}  // namespace tavro::os

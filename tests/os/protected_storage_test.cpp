@@ -17,7 +17,7 @@ crypto::Bytes bytes_of(std::string_view text) { return crypto::Bytes(text.begin(
 
 TEST(UserProtection, RoundTripsAndHidesThePlainBytes) {
   TempDir dir;
-  UserProtection protection(dir / "keys/user.key", ::geteuid());
+  UserProtection protection(dir / "keys/user.key", process_owner());
   crypto::Bytes secret = bytes_of("sixty-four bytes of key material, more or less, for this test!!");
   auto blob = protection.protect(secret);
   ASSERT_TRUE(blob);
@@ -34,7 +34,7 @@ TEST(UserProtection, RoundTripsAndHidesThePlainBytes) {
 
 TEST(UserProtection, AnythingElseReadsAsAbsent) {
   TempDir dir;
-  UserProtection protection(dir / "user.key", ::geteuid());
+  UserProtection protection(dir / "user.key", process_owner());
   auto protected_blob = protection.protect(bytes_of("secret"));
   ASSERT_TRUE(protected_blob && protected_blob->size() > 20);
   const crypto::Bytes blob = *protected_blob;
@@ -48,17 +48,17 @@ TEST(UserProtection, AnythingElseReadsAsAbsent) {
     EXPECT_EQ(protection.unprotect(bad), std::nullopt);
   }
   // Bound to the user: the same key file under another uid opens nothing.
-  UserProtection other_user(dir / "user.key", ::geteuid() + 1);
+  UserProtection other_user(dir / "user.key", FileOwner{::geteuid() + 1, ::getegid()});
   EXPECT_EQ(other_user.unprotect(blob), std::nullopt);
   // Another user's key (another key file) opens nothing either.
-  UserProtection other_key(dir / "other.key", ::geteuid());
+  UserProtection other_key(dir / "other.key", process_owner());
   ASSERT_TRUE(other_key.protect(bytes_of("x")));
   EXPECT_EQ(other_key.unprotect(blob), std::nullopt);
 }
 
 TEST(UserProtection, KeyFileThatOthersCouldReadOrALinkIsNotUsed) {
   TempDir dir;
-  UserProtection protection(dir / "user.key", ::geteuid());
+  UserProtection protection(dir / "user.key", process_owner());
   auto blob = *protection.protect(bytes_of("secret"));
   ::chmod((dir / "user.key").c_str(), 0644);
   EXPECT_EQ(protection.unprotect(blob), std::nullopt);
@@ -76,16 +76,41 @@ TEST(UserProtection, RacingFirstUsesEndWithOneKey) {
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < blobs.size(); ++i) {
     threads.emplace_back([&, i] {
-      UserProtection protection(dir / "user.key", ::geteuid());
+      UserProtection protection(dir / "user.key", process_owner());
       blobs[i] = protection.protect(bytes_of("same"));
     });
   }
   for (auto& thread : threads) thread.join();
-  UserProtection protection(dir / "user.key", ::geteuid());
+  UserProtection protection(dir / "user.key", process_owner());
   for (const auto& blob : blobs) {
     ASSERT_TRUE(blob);
     EXPECT_EQ(protection.unprotect(*blob), bytes_of("same"));
   }
+}
+
+}  // namespace
+}  // namespace tavro::os
+
+namespace tavro::os {
+namespace {
+
+TEST(UserProtection, AKeyMadeByAnElevatedRunBelongsToTheUserItProtectsFor) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  testing::TempDir dir;
+  const FileOwner nobody{65534, 65534};
+  UserProtection protection(dir / "share/tavro-protect/user.key", nobody);
+  auto blob = protection.protect(bytes_of("secret"));
+  ASSERT_TRUE(blob);
+  for (const char* made : {"share", "share/tavro-protect", "share/tavro-protect/user.key"}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir / made).c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_uid, nobody.uid) << made;
+    EXPECT_EQ(info.st_gid, nobody.gid) << made;
+  }
+  EXPECT_EQ(protection.unprotect(*blob), bytes_of("secret"));
+  // Root's own protection does not open the user's data.
+  UserProtection roots(dir / "share/tavro-protect/user.key", process_owner());
+  EXPECT_EQ(roots.unprotect(*blob), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace tavro::platform {
@@ -89,6 +90,68 @@ TEST(Downscale, RefusesSizesThePixelsDoNotHave) {
   EXPECT_FALSE(downscale_bgra_to_rgb(pixels, 0, 4, 1600, 900));
   EXPECT_FALSE(downscale_bgra_to_rgb(pixels, 4, 0, 1600, 900));
   EXPECT_FALSE(downscale_bgra_to_rgb(pixels, 2, 2, 1600, 900, 7));  // row shorter than its pixels
+}
+
+// The reduction exactly as specified, pixel by pixel, to hold the fast one against.
+std::vector<std::uint8_t> reference_rgb(const std::vector<std::uint8_t>& pixels, std::size_t width, std::size_t height,
+                                        std::size_t row_bytes, PictureSize out) {
+  std::vector<std::uint8_t> rgb;
+  for (std::size_t y = 0; y < out.height; ++y) {
+    for (std::size_t x = 0; x < out.width; ++x) {
+      const std::uint8_t* p = &pixels[(y * height) / out.height * row_bytes + (x * width) / out.width * 4];
+      rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+    }
+  }
+  return rgb;
+}
+
+std::vector<std::uint8_t> noise(std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> pixels(bytes);
+  for (std::uint8_t& byte : pixels) byte = static_cast<std::uint8_t>(random());
+  return pixels;
+}
+
+TEST(Downscale, EveryPixelAsSpecified) {
+  struct Case {
+    std::size_t width, height, max_width, max_height, padding;
+  };
+  const Case cases[] = {
+      {1920, 1080, 1600, 900, 0}, {1280, 1024, 1600, 900, 0}, {3840, 1600, 1600, 900, 0},
+      {3000, 2000, 1600, 900, 0}, {2560, 1440, 1600, 900, 12}, {1366, 768, 1600, 900, 8},
+      {17, 5, 1600, 900, 4},      {9, 3, 1600, 900, 0},        {33, 20, 16, 16, 0},
+      {40, 7, 24, 7, 0},          {1, 1, 1600, 900, 0},        {2, 1000, 1600, 900, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t row_bytes = c.width * 4 + c.padding;
+    auto pixels = noise(row_bytes * c.height, static_cast<unsigned>(c.width * 31 + c.height));
+    auto frame = downscale_bgra_to_rgb(pixels, c.width, c.height, c.max_width, c.max_height, row_bytes);
+    ASSERT_TRUE(frame);
+    PictureSize out = scaled_size(c.width, c.height, c.max_width, c.max_height);
+    EXPECT_EQ(frame->width, out.width);
+    EXPECT_EQ(frame->height, out.height);
+    EXPECT_TRUE(frame->rgb == reference_rgb(pixels, c.width, c.height, row_bytes, out)) << c.width << "x" << c.height;
+  }
+}
+
+TEST(Downscale, RowsWithinTheSourceRowsThatArrived) {
+  Downscaler downscaler({1920, 1080}, {1600, 900});
+  // Output row y comes from source row floor(1.2 y): rows 0-4 from 0-4, row 5 from row 6.
+  const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 1}, {5, 5}, {6, 5}, {7, 6}, {1079, 900}, {1080, 900}};
+  for (auto [source_rows, rows] : cases) EXPECT_EQ(downscaler.rows_within(source_rows), rows) << source_rows;
+}
+
+TEST(Downscale, MadeInPartsAsTheSourceArrives) {
+  auto pixels = noise(1920 * 1080 * 4, 5);
+  Downscaler downscaler({1920, 1080}, {1600, 900});
+  std::vector<std::uint8_t> rgb(1600 * 900 * 3);
+  std::size_t done = 0;
+  for (std::size_t arrived = 68; done < 900; arrived = std::min<std::size_t>(arrived + 68, 1080)) {
+    std::size_t ready = downscaler.rows_within(arrived);
+    downscaler.scale_rows(pixels.data(), 1920 * 4, done, ready, rgb.data());
+    done = ready;
+  }
+  EXPECT_TRUE(rgb == downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900)->rgb);
 }
 
 }  // namespace

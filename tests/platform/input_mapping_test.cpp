@@ -46,21 +46,6 @@ TEST(PointerPosition, AbsoluteUnitsCoverTheMonitor) {
   }
 }
 
-TEST(VirtualKeys, ExtendedKeySet) {
-  const std::uint16_t extended[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x2D, 0x2E, 0x5B, 0x5C};
-  int count = 0;
-  for (unsigned vk = 0; vk <= 0xFFFF; ++vk) {
-    if (!is_extended_key(static_cast<std::uint16_t>(vk))) continue;
-    ++count;
-    EXPECT_NE(std::ranges::find(extended, vk), std::end(extended)) << std::hex << vk;
-  }
-  EXPECT_EQ(count, 12);
-  EXPECT_TRUE(is_extended_key(0x2E));
-  EXPECT_FALSE(is_extended_key(0x2F));
-  EXPECT_FALSE(is_extended_key(0x10));  // modifiers go without it
-  EXPECT_FALSE(is_extended_key(0x11));
-}
-
 TEST(VirtualKeys, KeysymsOfTheForwardedKeys) {
   struct Case {
     std::uint16_t vk;
