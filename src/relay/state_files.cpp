@@ -30,10 +30,10 @@ std::optional<std::string> read_protected_file(const StateFolder& state, std::st
 
 bool write_protected_file(const StateFolder& state, std::string_view name, std::string_view text) {
   if (!state.folder || !state.protection) return false;
-  (void)os::create_private_directories(*state.folder);
+  (void)os::create_private_directories(*state.folder, state.owner());
   auto blob = state.protection->protect(crypto::as_bytes(text));
   if (!blob) return false;
-  return os::write_file_replacing(*state.folder / name, *blob, 0600).has_value();
+  return os::write_file_replacing(*state.folder / name, *blob, 0600, state.owner()).has_value();
 }
 
 void delete_state_file(const StateFolder& state, std::string_view name) {
@@ -46,11 +46,12 @@ RelayLock::~RelayLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<RelayLock> take_relay_lock(const std::filesystem::path& folder) {
+std::optional<RelayLock> take_relay_lock(const std::filesystem::path& folder, const os::FileOwner& owner) {
   std::filesystem::path path = folder / kLockFileName;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::nullopt;
   RelayLock lock(fd);
+  (void)os::give_to(fd, owner);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
   return lock;
 }

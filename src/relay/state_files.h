@@ -15,6 +15,9 @@ namespace tavro::relay {
 struct StateFolder {
   std::optional<std::filesystem::path> folder;
   const os::UserProtection* protection = nullptr;
+
+  // What is made there belongs to the user the files are protected for, also in an elevated run.
+  os::FileOwner owner() const { return protection ? protection->user() : os::process_owner(); }
 };
 
 // The protection of the user the relay client acts for.
@@ -47,7 +50,8 @@ class RelayLock {
   int fd_;
 };
 
-// None when the file cannot be opened or another process holds the lock.
-std::optional<RelayLock> take_relay_lock(const std::filesystem::path& folder);
+// None when the file cannot be opened or another process holds the lock; a new file is given
+// to owner.
+std::optional<RelayLock> take_relay_lock(const std::filesystem::path& folder, const os::FileOwner& owner);
 
 }  // namespace tavro::relay

@@ -62,7 +62,7 @@ std::string enroll_body(const std::string& device_id, const std::string& address
 }
 
 FakeRelayClient::FakeRelayClient()
-    : protection(std::make_unique<os::UserProtection>(home / "protect.key", ::geteuid())),
+    : protection(std::make_unique<os::UserProtection>(home / "protect.key", os::process_owner())),
       folder(home / "data"),
       parts_(make_relay(folder, "https://relay.test/", [this] { ++repaints; },
                         RelayEnvironment{

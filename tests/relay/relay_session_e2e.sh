@@ -24,7 +24,9 @@ say a "connect $(printf '%09d' "$id_b") bpass3"
 wait_for a '"status":"Controlling"' 30
 wait_for b '"status":"Controlled"' 10
 wait_for b '"suffix":" · via internet relay"' 5
-wait_for relay '"event":"path","from":"10.10.0.2","to":"10.10.0.3"' 1
+# The path opened for A's connect runs from A's tunnel address to B's (who enrolled first varies).
+address_of() { last_line "$1" '"state":"Online"' | sed -nE 's/.*"address":"([0-9.]+)".*/\1/p'; }
+wait_for relay "\"event\":\"path\",\"from\":\"$(address_of a)\",\"to\":\"$(address_of b)\"" 1
 say a "chat hello through the hub"
 say b "chat and back"
 wait_for b '"text":"hello through the hub"' 10

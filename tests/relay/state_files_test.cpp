@@ -12,8 +12,8 @@ namespace {
 
 struct Files : ::testing::Test {
   testing::TempDir home;
-  os::UserProtection protection{home / "protect.key", ::geteuid()};
-  os::UserProtection stranger{home / "other.key", ::geteuid()};
+  os::UserProtection protection{home / "protect.key", os::process_owner()};
+  os::UserProtection stranger{home / "other.key", os::process_owner()};
   StateFolder files{home / "data" / "TAVRO", &protection};
 };
 
@@ -57,18 +57,18 @@ TEST_F(Files, AWriteReplacesTheWholeFileAndLeavesNothingBeside) {
 TEST_F(Files, TheLockKeepsASecondClientOutAndStaysOnDisk) {
   std::filesystem::create_directories(*files.folder);
   {
-    auto first = take_relay_lock(*files.folder);
+    auto first = take_relay_lock(*files.folder, os::process_owner());
     ASSERT_TRUE(first);
-    EXPECT_FALSE(take_relay_lock(*files.folder));
+    EXPECT_FALSE(take_relay_lock(*files.folder, os::process_owner()));
   }
   EXPECT_TRUE(std::filesystem::exists(*files.folder / kLockFileName));
-  EXPECT_TRUE(take_relay_lock(*files.folder));
-  EXPECT_FALSE(take_relay_lock(home / "no" / "such"));
+  EXPECT_TRUE(take_relay_lock(*files.folder, os::process_owner()));
+  EXPECT_FALSE(take_relay_lock(home / "no" / "such", os::process_owner()));
 }
 
 TEST_F(Files, TheLockIsNotInheritedByChildren) {
   std::filesystem::create_directories(*files.folder);
-  auto lock = take_relay_lock(*files.folder);
+  auto lock = take_relay_lock(*files.folder, os::process_owner());
   ASSERT_TRUE(lock);
   // Every descriptor of this process that is open on relay.lock closes on exec.
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -77,6 +77,23 @@ TEST_F(Files, TheLockIsNotInheritedByChildren) {
     if (error || target.filename() != kLockFileName) continue;
     int fd = std::stoi(entry.path().filename().string());
     EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  }
+}
+
+TEST(StateFilesForInvokingUser, AnElevatedRunMakesThemTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  testing::TempDir home;
+  const os::FileOwner nobody{65534, 65534};
+  os::UserProtection users(home / "protect.key", nobody);
+  StateFolder files{home / "data" / "TAVRO", &users};
+  ASSERT_TRUE(write_protected_file(files, kDeviceFileName, "device_id=d\n"));
+  auto lock = take_relay_lock(*files.folder, files.owner());
+  ASSERT_TRUE(lock);
+  for (const auto& made : {home / "data", *files.folder, *files.folder / kDeviceFileName, *files.folder / kLockFileName}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_uid, nobody.uid) << made;
+    EXPECT_EQ(info.st_gid, nobody.gid) << made;
   }
 }
 
