@@ -1,8 +1,8 @@
 # The internet relay window of a real TAVRO window on a PC joined to the hub only, used as a
 # person would: opened from the status bar, Reconnect after a failure and during a retry,
-# Check the relay server, Reset with its confirmation, a wg-quick text typed into the paste
-# box and imported. Each state is read off a picture of the window; with RELAY_SHOTS set the
-# pictures are kept in that folder.
+# Check the relay server, Reset with its confirmation, Join the relay, a wg-quick text typed
+# into the paste box and imported. Each state is read off a picture of the window; with
+# RELAY_SHOTS set the pictures are kept in that folder.
 source "$(dirname "$0")/relay_e2e_lib.sh"
 tavro=$(readlink -f "$1")
 
@@ -54,18 +54,22 @@ click_at() {
 
 # words FILE: every word tesseract reads in the picture with its box in window coordinates,
 # "LEFT TOP WIDTH HEIGHT WORD"; a word is found by its beginning, as a person reads a word
-# that ends in a stop. The part where the relay window stands is read enlarged three times, the
-# rest (the status bar) twice.
+# that ends in a stop. The part where the relay window stands is read enlarged three times; the
+# status bar, read enlarged twice, only while $read_bar is set (before the window opens).
 relay_area=(110 30 500 420)
+read_bar=1
 words() {
+  if [ -n "$read_bar" ]; then
+    convert "$1" -crop "720x30+0+430" +repage -resize 200% -colorspace Gray -normalize "$work/ocr.png"
+    OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 6 tsv 2>/dev/null |
+      awk -F'\t' 'NR > 1 && $12 != "" { print int($7 / 2), 430 + int($8 / 2), int($9 / 2), int($10 / 2), $12 }'
+    return
+  fi
   local x=${relay_area[0]} y=${relay_area[1]}
   convert "$1" -crop "${relay_area[2]}x${relay_area[3]}+$x+$y" +repage -resize 300% -colorspace Gray -normalize \
     "$work/ocr.png"
   OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 11 tsv 2>/dev/null |
     awk -F'\t' -v x="$x" -v y="$y" 'NR > 1 && $12 != "" { print x + int($7 / 3), y + int($8 / 3), int($9 / 3), int($10 / 3), $12 }'
-  convert "$1" -crop "720x30+0+430" +repage -resize 200% -colorspace Gray -normalize "$work/ocr.png"
-  OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 6 tsv 2>/dev/null |
-    awk -F'\t' 'NR > 1 && $12 != "" { print int($7 / 2), 430 + int($8 / 2), int($9 / 2), int($10 / 2), $12 }'
 }
 
 # wait_for_words NAME SECONDS WORD...: until a picture shows every word; kept as NAME.
@@ -77,7 +81,7 @@ wait_for_words() {
     words "$work/$name.png" >"$work/$name.words"
     missing=
     for word in "$@"; do grep -qF " $word" "$work/$name.words" || missing+=" $word"; done
-    [ -z "$missing" ] && return 0
+    [ -z "$missing" ] && { [ -n "${RELAY_SHOTS:-}" ] && echo "$SECONDS s: $name" >&2; return 0; }
     [ $SECONDS -lt $deadline ] || fail "the window does not show$missing (it reads: $(awk '{printf "%s ", $5}' "$work/$name.words"))"
     sleep 0.3
   done
@@ -115,6 +119,7 @@ red_at() { [ "$(convert "$work/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1
 # The relay indicator in the status bar opens the window.
 wait_for_words home 30 Relay problem
 click_word home problem
+read_bar=
 wait_for_words failed 10 full Reconnect Check
 echo "states: failed" >&2
 
@@ -141,6 +146,17 @@ read -r cx cy _ ch _ <<<"$(grep -F " Cancel" "$work/confirm2.words" | head -1)"
 red_at confirm2 $((cx - 40)) $((cy + ch / 2)) || fail "no red button left of Cancel"
 click_word confirm2 Cancel 40
 wait_for relay '"method":"DELETE","path":"/me","token":true' 10
+wait_for_words left 15 Off: left WireGuard
+
+# "Join the relay" enrolls again, with a new Partner ID; then the same PC leaves once more.
+enrolled=$(count_of relay '"event":"enrolled"')
+click_word left Join
+wait_for_words joined 30 Connected ago Reset
+[ "$(count_of relay '"event":"enrolled"')" -gt "$enrolled" ] || fail "Join did not enroll"
+grep -qF " 001" "$work/joined.words" && fail "Join kept the old Partner ID"
+click_word joined Reset
+wait_for_words confirm3 10 takes Cancel
+click_word confirm3 Cancel 40
 wait_for_words left 15 Off: left WireGuard
 
 # The paste box: a malformed text first, then the settings of the user's own hub, typed.
