@@ -56,7 +56,4 @@ inline constexpr std::string_view kDeviceFileName = "relay-device.dat";
 inline constexpr std::string_view kOldConfigFileName = "relay.dat";
 inline constexpr std::string_view kOldTokenFileName = "relay-token.dat";
 
-// Notices quote at most this many characters of what may be a pasted key.
-inline constexpr std::size_t kQuotedSecretCharacters = 4;
-
 }  // namespace tavro::relay

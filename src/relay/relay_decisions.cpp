@@ -2,26 +2,16 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "base/white_space.h"
 #include "relay/constants.h"
+#include "wg/constants.h"
 #include "wg/ipv4_net.h"
 
 namespace tavro::relay {
 namespace {
 
 constexpr std::string_view kUnreadableLinePrefix = "Can't read the line \"";
-
-// The first characters, whole UTF-8 sequences only, with "…" when some are left off.
-std::string first_characters(std::string_view text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
-    ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  }
-  std::string shown(text.substr(0, end));
-  if (end < text.size()) shown += "…";
-  return shown;
-}
 
 }  // namespace
 
@@ -71,7 +61,7 @@ std::string import_failure_notice(std::string_view parser_error) {
       parser_error.back() == '"') {
     std::string_view line =
         parser_error.substr(kUnreadableLinePrefix.size(), parser_error.size() - kUnreadableLinePrefix.size() - 1);
-    return "Can't import: " + std::string(kUnreadableLinePrefix) + first_characters(line, kQuotedSecretCharacters) + "\"";
+    return "Can't import: " + std::string(kUnreadableLinePrefix) + first_characters(line, wg::kQuotedSecretCharacters) + "\"";
   }
   return "Can't import: " + std::string(parser_error);
 }

@@ -5,6 +5,7 @@
 # the name and the CA through bind mounts in a mount namespace of their own, so the program is
 # tested exactly as built. $1 is the tavro executable; the test programs are beside it.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/driven_lib.sh"
 build=$(dirname "$(readlink -f "$1")")
 peer=$build/tavro-peer
 relay_service=$build/test-relay-service
@@ -149,26 +150,10 @@ stop() {
   wait "${!pid_var}" 2>/dev/null || true
 }
 
-# say NAME LINE: one command line to a program.
-say() {
-  local fd_var="${1}_fd"
-  echo "$2" >&"${!fd_var}"
-}
-
-# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT.
-wait_for() {
-  local file="$work/$1.out" deadline=$((SECONDS + $3))
-  until grep -qF -- "$2" "$file" 2>/dev/null; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "--- $file:" >&2
-      cat "$file" >&2
-      echo "--- $work/$1.err:" >&2
-      cat "$work/$1.err" >&2 2>/dev/null || true
-      [ -f "$work/relay.out" ] && { echo "--- relay service:" >&2; tail -n 30 "$work/relay.out" >&2; }
-      fail "no '$2' from $1 within $3 s"
-    fi
-    sleep 0.05
-  done
+# The relay service's last lines belong to every failure report.
+wait_for_report() {
+  [ -f "$work/relay.out" ] && { echo "--- relay service:"; tail -n 30 "$work/relay.out"; }
+  return 0
 }
 
 # count_of NAME TEXT: how many lines of NAME's output contain TEXT.

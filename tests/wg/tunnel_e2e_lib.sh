@@ -3,6 +3,7 @@
 # 10.10.0.1/16 so that its kernel answers there, and tavro-wg-peer driven through FIFOs.
 # $1 is the tavro-wg-peer executable.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/driven_lib.sh"
 driver=$(readlink -f "$1")
 [ -x "$driver" ] || fail "no tavro-wg-peer at $1"
 n=$$
@@ -84,27 +85,6 @@ start() {
   ip netns exec "$ns" "$driver" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
   pids+=($!)
   printf -v "${name}_pid" '%d' $!
-}
-
-# say NAME LINE: one command line to a driver.
-say() {
-  local fd_var="${1}_fd"
-  echo "$2" >&"${!fd_var}"
-}
-
-# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT.
-wait_for() {
-  local file="$work/$1.out" deadline=$((SECONDS + $3))
-  until grep -qF -- "$2" "$file" 2>/dev/null; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "--- $file:" >&2
-      cat "$file" >&2
-      echo "--- $work/$1.err:" >&2
-      cat "$work/$1.err" >&2 2>/dev/null
-      fail "no '$2' from $1 within $3 s"
-    fi
-    sleep 0.05
-  done
 }
 
 # wait_for_new NAME TEXT SECONDS SINCE: as wait_for, among the lines after the first SINCE.
