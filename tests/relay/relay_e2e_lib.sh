@@ -6,6 +6,7 @@
 # tested exactly as built. $1 is the tavro executable; the test programs are beside it.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/driven_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/hub_lib.sh"
 build=$(dirname "$(readlink -f "$1")")
 peer=$build/tavro-peer
 relay_service=$build/test-relay-service
@@ -65,15 +66,7 @@ table inet $nft_table {
 EON
   wg genkey >"$work/hub.key"
   wg pubkey <"$work/hub.key" >"$work/hub.pub"
-  # Not through in_hub: $! must be wireguard-go itself, so that the clean-up ends it.
-  ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
-  wg_pid=$!
-  local tries=0
-  until in_hub wg show "$hub_if" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
-    sleep 0.05
-  done
+  start_wireguard_go
   in_hub wg set "$hub_if" private-key "$work/hub.key" listen-port 51824
   ip -n "$hub_ns" addr add 10.10.0.1/16 dev "$hub_if"
   ip -n "$hub_ns" link set "$hub_if" up

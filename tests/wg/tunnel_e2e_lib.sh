@@ -4,6 +4,7 @@
 # $1 is the tavro-wg-peer executable.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/driven_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/hub_lib.sh"
 driver=$(readlink -f "$1")
 [ -x "$driver" ] || fail "no tavro-wg-peer at $1"
 n=$$
@@ -43,15 +44,7 @@ wg genpsk >"$work/psk"
 
 # start_hub: wireguard-go in the hub namespace, the PC as its one peer (with the pre-shared key).
 start_hub() {
-  # Not through in_hub: $! must be wireguard-go itself, so that the clean-up ends it.
-  ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
-  wg_pid=$!
-  local tries=0
-  until in_hub wg show "$hub_if" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
-    sleep 0.05
-  done
+  start_wireguard_go
   in_hub wg set "$hub_if" private-key "$work/hub.key" listen-port 51824 \
     peer "$(cat "$work/pc.pub")" preshared-key "$work/psk" allowed-ips 10.10.0.2/32
   ip -n "$hub_ns" addr add 10.10.0.1/16 dev "$hub_if"
