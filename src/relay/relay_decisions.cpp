@@ -11,7 +11,15 @@
 namespace tavro::relay {
 namespace {
 
-constexpr std::string_view kUnreadableLinePrefix = "Can't read the line \"";
+// The parser's texts that quote what was pasted, which may be a key: the words around the quote.
+struct QuotingText {
+  std::string_view before;
+  std::string_view after;
+};
+constexpr QuotingText kQuotingTexts[] = {
+    {"Can't read the line \"", "\""},
+    {"\"", "\" is not a WireGuard key"},
+};
 
 }  // namespace
 
@@ -57,11 +65,14 @@ bool use_hub_lan_shortcut(std::optional<std::uint32_t> local_address, std::strin
 }
 
 std::string import_failure_notice(std::string_view parser_error) {
-  if (parser_error.starts_with(kUnreadableLinePrefix) && parser_error.size() > kUnreadableLinePrefix.size() &&
-      parser_error.back() == '"') {
-    std::string_view line =
-        parser_error.substr(kUnreadableLinePrefix.size(), parser_error.size() - kUnreadableLinePrefix.size() - 1);
-    return "Can't import: " + std::string(kUnreadableLinePrefix) + first_characters(line, wg::kQuotedSecretCharacters) + "\"";
+  for (const QuotingText& form : kQuotingTexts) {
+    if (parser_error.size() >= form.before.size() + form.after.size() && parser_error.starts_with(form.before) &&
+        parser_error.ends_with(form.after)) {
+      std::string_view quoted = parser_error.substr(
+          form.before.size(), parser_error.size() - form.before.size() - form.after.size());
+      return "Can't import: " + std::string(form.before) + first_characters(quoted, wg::kQuotedSecretCharacters) +
+             std::string(form.after);
+    }
   }
   return "Can't import: " + std::string(parser_error);
 }

@@ -117,6 +117,10 @@ TEST(ImportNotice, AQuotedLineKeepsOnlyItsFirstCharacters) {
   EXPECT_EQ(import_failure_notice("Can't read the line \"kC02abcdefghij\""), "Can't import: Can't read the line \"kC02…\"");
   EXPECT_EQ(import_failure_notice("Can't read the line \"ab\""), "Can't import: Can't read the line \"ab\"");
   EXPECT_EQ(import_failure_notice("Can't read the line \"äöüßx\""), "Can't import: Can't read the line \"äöüß…\"");
+  EXPECT_EQ(import_failure_notice("\"kC02abcdefghij=\" is not a WireGuard key"),
+            "Can't import: \"kC02…\" is not a WireGuard key");
+  EXPECT_EQ(import_failure_notice("\"kC02…\" is not a WireGuard key"), "Can't import: \"kC02…\" is not a WireGuard key");
+  EXPECT_EQ(import_failure_notice("A WireGuard key must be 32 bytes"), "Can't import: A WireGuard key must be 32 bytes");
   EXPECT_EQ(import_failure_notice("The file has no PublicKey under [Peer]"),
             "Can't import: The file has no PublicKey under [Peer]");
   EXPECT_EQ(outside_network_text(*wg::parse_ipv4_address("10.11.0.5")),

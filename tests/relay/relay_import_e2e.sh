@@ -62,10 +62,15 @@ key=$(cat "$work/pc.key")
 # A key pasted without its "=" padding is a line the parser cannot read, and quotes.
 printf '[Interface]\n%s\n' "${key%=}" >"$work/bare-key.conf"
 printf '[Interface]\nAddress = 10.10.7.9/32\nPrivateKey = %s%s\n' "$key" "zz" >"$work/bad-key.conf"
+# Another private key pasted where the hub's key belongs, with a slip.
+other_key=$(wg genkey)
+printf '[Interface]\nAddress = 10.10.7.9/32\nPrivateKey = %s\n[Peer]\nPublicKey = %s!\n' "$key" "$other_key" >"$work/bad-peer.conf"
 say a "relay-import $work/bare-key.conf"
 wait_for a "\"notice\":\"Can't import: Can't read the line \\\"${key:0:4}…\\\"\"" 10
 say a "relay-import $work/bad-key.conf"
 wait_for a "\"notice\":\"Can't import: \\\"${key:0:4}…\\\" is not a WireGuard key\"" 10
-grep -qF -- "${key:0:5}" "$work/a.out" && fail "more than four characters of the key show"
+say a "relay-import $work/bad-peer.conf"
+wait_for a "\"notice\":\"Can't import: \\\"${other_key:0:4}…\\\" is not a WireGuard key\"" 10
+grep -qF -e "${key:0:5}" -e "${other_key:0:5}" "$work/a.out" && fail "more than four characters of a key show"
 stop a
 echo "relay import: ok"
