@@ -45,10 +45,12 @@ picture() {
     cp "$work/$1.png" "$RELAY_SHOTS/$(printf %02d $shot)-$1.png"
   fi
 }
-# click_at X Y: a click there, then the pointer goes aside, as a hand leaves the button.
+# click_at X Y: a click there, then the pointer goes aside, as a hand leaves the button. The
+# window reads the pointer's place once per frame, so it stays until a slow frame (sanitizer
+# build, loaded machine) has seen the click there.
 click_at() {
   in_pc xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.1
+  sleep 0.6
   in_pc xdotool mousemove --window "$window" 360 5
 }
 
@@ -156,6 +158,8 @@ wait_for_words joined 30 Connected ago Reset
 grep -qF " 001" "$work/joined.words" && fail "Join kept the old Partner ID"
 click_word joined Reset
 wait_for_words confirm3 10 takes Cancel
+read -r cx cy _ ch _ <<<"$(grep -F " Cancel" "$work/confirm3.words" | head -1)"
+red_at confirm3 $((cx - 40)) $((cy + ch / 2)) || fail "no red button left of Cancel"
 click_word confirm3 Cancel 40
 wait_for_words left 15 Off: left WireGuard
 
