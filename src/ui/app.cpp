@@ -8,9 +8,13 @@
 #include "base/thread.h"
 #include "crypto/bytes.h"
 #include "helper/auto_setup.h"
+#include "identity/data_dir.h"
 #include "identity/identity.h"
 #include "identity/password.h"
 #include "net/tunnel_thread.h"
+#include "net/udp_socket.h"
+#include "relay/constants.h"
+#include "relay/relay_client.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "ui/about_windows.h"
@@ -21,6 +25,7 @@
 #include "ui/menus.h"
 #include "ui/panels.h"
 #include "ui/partner_picture.h"
+#include "ui/relay_window.h"
 #include "ui/remote_view.h"
 #include "ui/screenshot_sample.h"
 #include "ui/session_bars.h"
@@ -40,9 +45,6 @@ void signal_window_showing() {
   }
   log_line("window is showing");
 }
-
-// Until the relay client runs, the window holds no sender and the initial relay state.
-WindowRelayHandle relay_not_started() { return {}; }
 
 struct SessionCopy {
   std::string partner_text;
@@ -134,6 +136,7 @@ void draw_windows(App& app, GuiContext& context) {
     WindowScope window(kGuideTitle, kGuideWidth, app.guide_open);
     if (window.shown()) quick_start_guide_body();
   }
+  relay_window(app, context);
 }
 
 }  // namespace
@@ -155,8 +158,11 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
   auto app = std::make_unique<App>();
   ScreenshotView view = ScreenshotView::Home;
   if (!screenshot_mode) {
-    app->relay_handle = relay_not_started();
-    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::nullopt, context.repaint_callback());
+    relay::RelayHandle relay = relay::start_relay(identity::data_dir(), std::string(relay::kRelayServiceUrl),
+                                                  context.repaint_callback(),
+                                                  relay::system_relay_environment(net::local_ipv4));
+    app->relay_handle = {std::move(relay.commands), std::move(relay.status)};
+    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::move(relay.link), context.repaint_callback());
     app->net_commands = std::move(sender);
     app->session = std::move(session);
   } else {
