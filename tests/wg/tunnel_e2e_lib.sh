@@ -40,17 +40,18 @@ wg genkey >"$work/pc.key"
 wg pubkey <"$work/pc.key" >"$work/pc.pub"
 wg genpsk >"$work/psk"
 
-# start_hub: wireguard-go in the hub namespace, the PC as its one peer (with the pre-shared key).
-start_hub() {
+# start_wireguard_go: an unconfigured wireguard-go interface in the hub namespace.
+start_wireguard_go() {
   # Not through in_hub: $! must be wireguard-go itself, so that the clean-up ends it.
   ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
   wg_pid=$!
-  local tries=0
-  until in_hub wg show "$hub_if" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
-    sleep 0.05
-  done
+  eventually 10 in_hub wg show "$hub_if" >/dev/null 2>&1 ||
+    fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
+}
+
+# start_hub: wireguard-go in the hub namespace, the PC as its one peer (with the pre-shared key).
+start_hub() {
+  start_wireguard_go
   in_hub wg set "$hub_if" private-key "$work/hub.key" listen-port 51824 \
     peer "$(cat "$work/pc.pub")" preshared-key "$work/psk" allowed-ips 10.10.0.2/32
   ip -n "$hub_ns" addr add 10.10.0.1/16 dev "$hub_if"
@@ -92,29 +93,23 @@ say() {
   echo "$2" >&"${!fd_var}"
 }
 
-# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT.
+# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT (SECONDS scaled).
 wait_for() {
-  local file="$work/$1.out" deadline=$((SECONDS + $3))
-  until grep -qF -- "$2" "$file" 2>/dev/null; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "--- $file:" >&2
-      cat "$file" >&2
-      echo "--- $work/$1.err:" >&2
-      cat "$work/$1.err" >&2 2>/dev/null
-      fail "no '$2' from $1 within $3 s"
-    fi
-    sleep 0.05
-  done
+  local file="$work/$1.out"
+  eventually "$3" has_text "$file" "$2" && return 0
+  echo "--- $file:" >&2
+  cat "$file" >&2
+  echo "--- $work/$1.err:" >&2
+  cat "$work/$1.err" >&2 2>/dev/null
+  fail "no '$2' from $1 within $(scaled "$3") s"
 }
 
 # wait_for_new NAME TEXT SECONDS SINCE: as wait_for, among the lines after the first SINCE.
 wait_for_new() {
-  local file="$work/$1.out" deadline=$((SECONDS + $3))
-  until tail -n +$(($4 + 1)) "$file" 2>/dev/null | grep -qF -- "$2"; do
-    [ $SECONDS -lt $deadline ] || { cat "$file" >&2; fail "no new '$2' from $1 within $3 s"; }
-    sleep 0.05
-  done
+  eventually "$3" new_text "$1" "$2" "$4" ||
+    { cat "$work/$1.out" >&2; fail "no new '$2' from $1 within $(scaled "$3") s"; }
 }
+new_text() { tail -n +$(($3 + 1)) "$work/$1.out" 2>/dev/null | grep -qF -- "$2"; }
 
 # lines_of NAME: how many lines NAME has written so far.
 lines_of() { wc -l <"$work/$1.out"; }
