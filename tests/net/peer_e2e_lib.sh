@@ -36,10 +36,13 @@ say() {
   echo "$2" >&"${!fd_var}"
 }
 
-# wait_for FILE TEXT SECONDS: until a line of the file contains the text (SECONDS scaled).
+# wait_for FILE TEXT SECONDS: until a line of the file contains the text.
 wait_for() {
-  eventually "$3" has_text "$1" "$2" ||
-    { echo "--- $1:" >&2; cat "$1" >&2; fail "no '$2' in $1 within $(scaled "$3") s"; }
+  local deadline=$((SECONDS + $(scaled "$3")))
+  until grep -qF -- "$2" "$1" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || { echo "--- $1:" >&2; cat "$1" >&2; fail "no '$2' in $1 within $(scaled "$3") s"; }
+    sleep 0.05
+  done
 }
 
 # serve_id: the ID the partner announced.

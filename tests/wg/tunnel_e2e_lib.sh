@@ -93,23 +93,29 @@ say() {
   echo "$2" >&"${!fd_var}"
 }
 
-# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT (SECONDS scaled).
+# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT.
 wait_for() {
-  local file="$work/$1.out"
-  eventually "$3" has_text "$file" "$2" && return 0
-  echo "--- $file:" >&2
-  cat "$file" >&2
-  echo "--- $work/$1.err:" >&2
-  cat "$work/$1.err" >&2 2>/dev/null
-  fail "no '$2' from $1 within $(scaled "$3") s"
+  local file="$work/$1.out" deadline=$((SECONDS + $(scaled "$3")))
+  until grep -qF -- "$2" "$file" 2>/dev/null; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "--- $file:" >&2
+      cat "$file" >&2
+      echo "--- $work/$1.err:" >&2
+      cat "$work/$1.err" >&2 2>/dev/null
+      fail "no '$2' from $1 within $(scaled "$3") s"
+    fi
+    sleep 0.05
+  done
 }
 
 # wait_for_new NAME TEXT SECONDS SINCE: as wait_for, among the lines after the first SINCE.
 wait_for_new() {
-  eventually "$3" new_text "$1" "$2" "$4" ||
-    { cat "$work/$1.out" >&2; fail "no new '$2' from $1 within $(scaled "$3") s"; }
+  local file="$work/$1.out" deadline=$((SECONDS + $(scaled "$3")))
+  until tail -n +$(($4 + 1)) "$file" 2>/dev/null | grep -qF -- "$2"; do
+    [ $SECONDS -lt $deadline ] || { cat "$file" >&2; fail "no new '$2' from $1 within $(scaled "$3") s"; }
+    sleep 0.05
+  done
 }
-new_text() { tail -n +$(($3 + 1)) "$work/$1.out" 2>/dev/null | grep -qF -- "$2"; }
 
 # lines_of NAME: how many lines NAME has written so far.
 lines_of() { wc -l <"$work/$1.out"; }
