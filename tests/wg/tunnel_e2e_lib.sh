@@ -117,6 +117,21 @@ wait_for_new() {
   done
 }
 
+# counts_settled NAME MIN: asks the driver NAME for its counts; true once they show at least
+# MIN distinct datagrams and are what they were at the last asking, so the stragglers are in.
+counts_settled() {
+  local since line counts
+  since=$(lines_of "$1")
+  say "$1" counts
+  wait_for_new "$1" '"event":"counts"' 5 "$since"
+  line=$(last_line "$1" '"event":"counts"')
+  counts="$(field "$line" datagrams) $(field "$line" unique)"
+  [ "$(field "$line" unique)" -ge "$2" ] && [ "$counts" = "${last_counts:-}" ] && return 0
+  last_counts=$counts
+  sleep 0.2
+  return 1
+}
+
 # lines_of NAME: how many lines NAME has written so far.
 lines_of() { wc -l <"$work/$1.out"; }
 

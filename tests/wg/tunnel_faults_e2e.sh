@@ -26,15 +26,7 @@ line=$(last_line sink '"event":"counts"')
 [ "$(field "$line" unique)" -ge 250 ] || fail "too much lost on the way to the hub: $line"
 echo "to the hub: $line"
 in_hub "$driver" udp-pace 10.10.0.2:51820 200 400 100 >/dev/null
-# The engine's counts, asked for until enough have come through the relay.
-enough_at_pc() {
-  local since
-  since=$(lines_of pc)
-  say pc counts
-  wait_for_new pc '"event":"counts"' 5 "$since"
-  [ "$(field "$(last_line pc '"event":"counts"')" unique)" -ge 250 ]
-}
-eventually 5 enough_at_pc || true
+eventually 5 counts_settled pc 250 || true
 line=$(last_line pc '"event":"counts"')
 [ "$(field "$line" repeated)" = 0 ] || fail "the engine delivered repeats: $line"
 [ "$(field "$line" unique)" -ge 250 ] || fail "too much lost on the way to the PC: $line"
