@@ -28,8 +28,9 @@ box_window() { xwininfo -root -children 2>/dev/null | sed -nE 's/^ *(0x[0-9a-f]+
 box_shown() {
   box=$(box_window)
   [ -n "$box" ] && return 0
-  kill -0 "$supervisor" 2>/dev/null || fail "the supervisor ended without showing a box: $(cat "$work/stdout")"
-  return 1
+  kill -0 "$supervisor" 2>/dev/null && return 1
+  run_status code wait "$supervisor"
+  fail "the supervisor ended ($code) without showing a box: $(cat "$work/stdout")"
 }
 eventually 30 box_shown || fail "no error box appeared"
 [ "$(xdotool getwindowname "$box")" = TAVRO ] || fail "the box is captioned '$(xdotool getwindowname "$box")'"
