@@ -10,7 +10,7 @@ say() {
 
 # wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT.
 wait_for() {
-  local file="$work/$1.out" deadline=$((SECONDS + $3))
+  local file="$work/$1.out" deadline=$((SECONDS + $(scaled "$3")))
   until grep -qF -- "$2" "$file" 2>/dev/null; do
     if [ $SECONDS -ge $deadline ]; then
       echo "--- $file:" >&2
@@ -18,7 +18,7 @@ wait_for() {
       echo "--- $work/$1.err:" >&2
       cat "$work/$1.err" >&2 2>/dev/null || true
       if declare -F wait_for_report >/dev/null; then wait_for_report >&2; fi
-      fail "no '$2' from $1 within $3 s"
+      fail "no '$2' from $1 within $(scaled "$3") s"
     fi
     sleep 0.05
   done

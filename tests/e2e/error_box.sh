@@ -12,7 +12,7 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 xvfb=$!
 supervisor=
 trap 'kill $supervisor $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+eventually 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 # The box draws with the X core fonts (package xfonts-base), which Xvfb finds on its own path.
 xlsfonts -fn '-misc-fixed-medium-r-normal--*-120-*' 2>/dev/null | grep -q . ||
@@ -25,28 +25,29 @@ supervisor=$!
 
 # box_window: the id of the top-level window named "TAVRO", once there is one.
 box_window() { xwininfo -root -children 2>/dev/null | sed -nE 's/^ *(0x[0-9a-f]+) "TAVRO".*/\1/p' | head -1; }
-box=
-for _ in $(seq 300); do
+box_shown() {
   box=$(box_window)
-  [ -n "$box" ] && break
-  kill -0 "$supervisor" 2>/dev/null || fail "the supervisor ended without showing a box: $(cat "$work/stdout")"
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no error box appeared"
+  [ -n "$box" ] && return 0
+  kill -0 "$supervisor" 2>/dev/null && return 1
+  run_status code wait "$supervisor"
+  fail "the supervisor ended ($code) without showing a box: $(cat "$work/stdout")"
+}
+eventually 30 box_shown || fail "no error box appeared"
 [ "$(xdotool getwindowname "$box")" = TAVRO ] || fail "the box is captioned '$(xdotool getwindowname "$box")'"
 expect_line "$log" "TAVRO could not open its window on this PC."  # logged before it is shown
 
-# Its text, read off a screenshot of it (upscaled for the OCR).
+# Its text, read off a screenshot of it (upscaled for the OCR), again until it has all been
+# drawn.
 eval "$(xdotool getwindowgeometry --shell "$box")"
 text=
-for _ in $(seq 20); do
+box_read() {
   import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -colorspace Gray -negate -resize 400% \
+  convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -colorspace Gray -negate -resize 400% \
     -threshold 50% "$work/box.png"
   text=$(tesseract "$work/box.png" - 2>/dev/null | tr -s ' \n' ' ')
-  [[ $text == *"Updating the graphics driver usually fixes this"* ]] && break
-  sleep 0.2
-done
+  [[ $text == *"Updating the graphics driver usually fixes this"* ]]
+}
+eventually 30 box_read || true
 for phrase in "could not open its window on this PC" "card: stopped itself after an error" \
     "software dra" "OpenGL: stopped itself after an error" "Updating the graphics driver usually fixes this" \
     "Details were saved to" "OK"; do
@@ -56,8 +57,8 @@ done
 # The supervisor waits for the box; Return presses its OK button.
 kill -0 "$supervisor" 2>/dev/null || fail "the supervisor did not wait for the box"
 xdotool windowfocus --sync "$box" key Return
-for _ in $(seq 100); do kill -0 "$supervisor" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$supervisor" 2>/dev/null && fail "the box did not close on Return"
+supervisor_ended() { ! kill -0 "$supervisor" 2>/dev/null; }
+eventually 10 supervisor_ended || fail "the box did not close on Return"
 run_status code wait "$supervisor"
 supervisor=
 [ "$code" -eq 1 ] || fail "the supervisor ended with $code after the box, not 1"

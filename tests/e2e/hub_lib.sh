@@ -5,10 +5,6 @@
 start_wireguard_go() {
   ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
   wg_pid=$!
-  local tries=0
-  until ip netns exec "$hub_ns" wg show "$hub_if" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
-    sleep 0.05
-  done
+  eventually 10 ip netns exec "$hub_ns" wg show "$hub_if" >/dev/null 2>&1 ||
+    fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
 }

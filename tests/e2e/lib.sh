@@ -1,6 +1,10 @@
-# Shared by the end-to-end scripts: a work folder removed on exit, and failure reports
-# that show the log.
+# Shared by the end-to-end scripts: a work folder removed on exit, failure reports that show
+# the log, and waits bounded by the run's time scale.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/time_scale.sh"
+# One thread for the OCR (tesseract): its OpenMP workers spin while they wait, and on a loaded
+# machine one reading then takes minutes instead of seconds.
+export OMP_THREAD_LIMIT=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../support/no_helper_setup.sh"
@@ -41,3 +45,17 @@ sanitizer_env() {
     [ -z "${!name:-}" ] || printf '%s=%s\n' "$name" "${!name}"
   done
 }
+
+# eventually SECONDS COMMAND...: true as soon as the command succeeds, false if it has not
+# within the scaled bound.
+eventually() {
+  local deadline=$((SECONDS + $(scaled "$1")))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+# has_text FILE TEXT: a line of the file contains the text (no file yet: none does).
+has_text() { grep -qF -- "$2" "$1" 2>/dev/null; }

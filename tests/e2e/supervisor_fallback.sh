@@ -31,7 +31,7 @@ run_status code env FERNLOOK_TEST_CRASH=card,software,opengl "$tavro"
 
 # Without a display no renderer shows a window (none may fall back to an invisible one).
 rm -f "$log"
-run_status code timeout 60 "$tavro"
+run_status code timeout "$(scaled 60)" "$tavro"
 [ "$code" -eq 1 ] || fail "supervisor without a display ended with $code, not 1"
 expect_line "$log" "• OpenGL: the window could not be created (see the log)"
 
@@ -41,13 +41,13 @@ run_status code env FERNLOOK_TEST_CRASH=software "$tavro" --drawing software
 [ "$code" -eq 134 ] || fail "window process with a crashing renderer ended with $code, not SIGABRT"
 expect_line "$log" "opening the window with software drawing"
 [ "$(wc -l < "$log")" -eq 1 ] || fail "the fail-fast wrote log lines"
-run_status code timeout 60 env "FERNLOOK_TEST_CRASH= card,opengl" "$tavro" --drawing card
+run_status code timeout "$(scaled 60)" env "FERNLOOK_TEST_CRASH= card,opengl" "$tavro" --drawing card
 [ "$code" -ne 134 ] || fail "a piece with a leading blank matched card"
 
 # A FIFO planted at the log path neither hangs the program at its first line nor gets it.
 rm -f "$log"
 mkfifo "$log"
-run_status code timeout 20 env FERNLOOK_TEST_CRASH=card "$tavro" --drawing card
+run_status code timeout "$(scaled 20)" env FERNLOOK_TEST_CRASH=card "$tavro" --drawing card
 [ "$code" -eq 134 ] || fail "with a FIFO at the log path the window process ended with $code"
 rm -f "$log"
 

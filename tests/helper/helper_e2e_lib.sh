@@ -77,7 +77,7 @@ agent_pids() { live_pids '--desktop-agent$'; }
 
 # wait_until SECONDS COMMAND...: until the command succeeds; fails the test after the time.
 wait_until() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $(scaled "$1")))
   shift
   until "$@"; do
     [ $SECONDS -lt $deadline ] || fail "not within the time: $*"
@@ -94,8 +94,7 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -auth "$work/$name.server-auth" \
     3>"$work/$name.number" 2>/dev/null &
   pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/$name.number" ] && break; sleep 0.1; done
-  [ -s "$work/$name.number" ] || fail "Xvfb $name did not start"
+  eventually 30 test -s "$work/$name.number" || fail "Xvfb $name did not start"
   printf -v "${name}_display" ':%s' "$(cat "$work/$name.number")"
   local display_var="${name}_display"
   xauth -q -f "$work/$name.xauth" add "${!display_var}" . "$cookie" 2>/dev/null

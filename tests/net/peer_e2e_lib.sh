@@ -26,8 +26,7 @@ trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2
 start_display() {
   Xvfb -displayfd 3 -screen 0 "$2x24" -nolisten tcp -nolisten unix 3>"$work/$1.number" 2>/dev/null &
   xservers+=($!)
-  for _ in $(seq 300); do [ -s "$work/$1.number" ] && break; sleep 0.1; done
-  [ -s "$work/$1.number" ] || fail "Xvfb for $1 did not start"
+  eventually 30 test -s "$work/$1.number" || fail "Xvfb for $1 did not start"
   printf -v "$1" ':%s' "$(cat "$work/$1.number")"
 }
 
@@ -53,9 +52,9 @@ say() {
 
 # wait_for FILE TEXT SECONDS: until a line of the file contains the text.
 wait_for() {
-  local deadline=$((SECONDS + $3))
+  local deadline=$((SECONDS + $(scaled "$3")))
   until grep -qF -- "$2" "$1" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || { echo "--- $1:" >&2; cat "$1" >&2; fail "no '$2' in $1 within $3 s"; }
+    [ $SECONDS -lt $deadline ] || { echo "--- $1:" >&2; cat "$1" >&2; fail "no '$2' in $1 within $(scaled "$3") s"; }
     sleep 0.05
   done
 }

@@ -22,8 +22,8 @@ start_peer one connect "$id" k7mp2q --home "$work/supporter" --save-frames "$wor
 wait_for "$work/one.out" '"status":"Controlling"' 5
 wait_for "$work/one.out" '"event":"frame","height":900,' 10
 grep -q '"event":"frame","height":900,.*"width":1600' "$work/one.out" || fail "frame is not 1600x900"
-for _ in $(seq 100); do [ -s "$work/frames/latest.png" ] && break; sleep 0.05; done
-quality=$("$probe" psnr "$work/frames/latest.png" 4) || fail "no saved frame"
+eventually 5 test -s "$work/frames/latest.png" || fail "no saved frame"
+quality=$("$probe" psnr "$work/frames/latest.png" 4) || fail "the saved frame does not compare"
 echo "PSNR of the streamed frame: $quality dB"
 awk -v q="$quality" 'BEGIN { exit !(q > 30) }' || fail "streamed frame PSNR $quality dB is not above 30"
 

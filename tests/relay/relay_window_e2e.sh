@@ -27,7 +27,7 @@ wait_for relay '"line":"fail POST /enroll 507 1"' 5
 mkdir -p "$work/home"
 pc_command w
 fifo_start window "${pc_cmd[@]}" env HOME="$work/home" FERNLOOK_READY_FILE="$work/ready" "$tavro" --drawing software
-deadline=$((SECONDS + 30))
+deadline=$((SECONDS + $(scaled 30)))
 until [ -s "$work/ready" ]; do
   [ $SECONDS -lt $deadline ] || fail "the window did not show: $(cat "$work/window.err")"
   sleep 0.1
@@ -76,7 +76,7 @@ words() {
 
 # wait_for_words NAME SECONDS WORD...: until a picture shows every word; kept as NAME.
 wait_for_words() {
-  local name=$1 deadline=$((SECONDS + $2)) word missing
+  local name=$1 deadline=$((SECONDS + $(scaled "$2"))) word missing
   shift 2
   while :; do
     picture "$name"

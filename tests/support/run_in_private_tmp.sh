@@ -6,5 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "$0: runs as root" >&2
   exit 1
 fi
-exec unshare --mount sh -c 'mount -t tmpfs -o mode=0755 tavro-test-tmp /tmp && unset TMPDIR && exec timeout 120 "$@"' \
+source "$(dirname "$0")/time_scale.sh"
+bound=$(scaled 120)
+exec unshare --mount sh -c 'mount -t tmpfs -o mode=0755 tavro-test-tmp /tmp && unset TMPDIR && exec timeout '"$bound"' "$@"' \
   run_in_private_tmp "$@"

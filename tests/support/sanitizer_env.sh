@@ -12,3 +12,6 @@ export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:check_initialization
 export LSAN_OPTIONS=suppressions=$sanitizer_support/lsan_suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LD_PRELOAD=$sanitizer_build/libtavro_keep_modules.so
+# The sanitizer build is slower: every wait of the end-to-end scripts is stretched as its
+# configuration says.
+export TAVRO_TEST_TIME_SCALE=$(cat "$sanitizer_build/test_time_scale")

@@ -50,7 +50,7 @@ shown_password() {
 
 # wait_for_other_password OLD SECONDS: the password shown once it is no longer OLD.
 wait_for_other_password() {
-  local deadline=$((SECONDS + $2)) seen
+  local deadline=$((SECONDS + $(scaled "$2"))) seen
   while :; do
     seen=$(shown_password)
     [[ $seen =~ ^[a-z2-9]{6}$ && $seen != "$1" ]] && { echo "$seen"; return 0; }
@@ -61,7 +61,7 @@ wait_for_other_password() {
 
 # wait_for_clipboard TEXT
 wait_for_clipboard() {
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + $(scaled 10)))
   until [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; do
     [ $SECONDS -lt $deadline ] || fail "the clipboard holds '$(xclip -o -selection clipboard 2>&1)', not '$1'"
     sleep 0.2
@@ -158,7 +158,7 @@ click "${about[@]}"
 wait_for_colour 360 250 ffffff 10
 click "${connection_menu[@]}"
 click "${quit[@]}"
-run_status code timeout 20 tail --pid="$window_pid" -f /dev/null
+run_status code timeout "$(scaled 20)" tail --pid="$window_pid" -f /dev/null
 [ "$code" -eq 0 ] || fail "the window did not close"
 wait "$window_pid" || fail "the window ended with $?"
 echo "window partner: ok"

@@ -75,7 +75,7 @@ connect_window "$id" k7mp2q
 # down, compared with the streamed picture sampled at that scale as the view's texture is.
 "$probe" streamed 4 "$work/streamed.png"
 convert "$work/streamed.png" -interpolate bilinear -interpolative-resize '1200x675!' "$work/expected.png"
-deadline=$((SECONDS + 20))
+deadline=$((SECONDS + $(scaled 20)))
 while :; do
   picture "$work/view.png"
   convert "$work/view.png" -crop 1200x675+0+52 +repage "$work/shown.png"

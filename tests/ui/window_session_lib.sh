@@ -18,7 +18,7 @@ start_window() {
   window_pid=$!
   pids+=($window_pid)
   # Generous: on a loaded machine (sanitizers, suites beside) the first frames can take long.
-  local deadline=$((SECONDS + 90))
+  local deadline=$((SECONDS + $(scaled 90)))
   until [ -s "$work/ready" ]; do
     [ $SECONDS -lt $deadline ] || fail "the window did not show: $(cat "$work/window.out")"
     sleep 0.1
@@ -46,7 +46,7 @@ size_of_window() { xdotool getwindowgeometry "$window" | sed -nE 's/.*Geometry: 
 
 # wait_for_size WxH SECONDS
 wait_for_size() {
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $(scaled "$2")))
   until [ "$(size_of_window)" = "$1" ]; do
     [ $SECONDS -lt $deadline ] || fail "the window is $(size_of_window), not $1"
     sleep 0.1
@@ -61,7 +61,7 @@ colour_at() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr A-F 
 
 # wait_for_colour X Y RRGGBB SECONDS: until that pixel of the window has the colour.
 wait_for_colour() {
-  local deadline=$((SECONDS + $4)) seen
+  local deadline=$((SECONDS + $(scaled "$4"))) seen
   while :; do
     picture "$work/now.png"
     seen=$(colour_at "$work/now.png" "$1" "$2")
@@ -97,7 +97,7 @@ read_agreed() {
 # wait_until SECONDS WHAT COMMAND...: until the command succeeds; after that long the test fails
 # saying WHAT.
 wait_until() {
-  local deadline=$((SECONDS + $1)) what=$2
+  local deadline=$((SECONDS + $(scaled "$1"))) what=$2
   shift 2
   until "$@"; do
     [ $SECONDS -lt $deadline ] || fail "$what"

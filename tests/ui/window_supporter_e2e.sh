@@ -14,7 +14,7 @@ status_text=400x22+26+434
 
 # expect_status TEXT: the status line reads TEXT within a few seconds.
 expect_status() {
-  local deadline=$((SECONDS + 10)) text
+  local deadline=$((SECONDS + $(scaled 10))) text
   while :; do
     picture "$work/status.png"
     text=$(read_text "$work/status.png" "$status_text" "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789' ")
@@ -42,7 +42,7 @@ replace_text "${password_box[@]}" "   "
 click "${connect[@]}"
 wait_for_colour "${status_dot[@]}" d63b3b 10
 expect_status "Type your partner's password"
-sleep 1
+scaled_sleep 1
 wait_for_colour "${status_dot[@]}" d63b3b 1
 expect_no_line "$work/serve.out" '"event":"status"'
 

@@ -1,6 +1,7 @@
 # Shared by the window end-to-end scripts: a private Xvfb display, a private temporary
 # folder (log and ready files), and checks of picture files.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/time_scale.sh"
 tavro=$1
 work=$(mktemp -d)
 export TMPDIR=$work HOME=$work
@@ -20,7 +21,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$log" ] && sed "s/^/  log: /" "$log" >&2; ex
 # closes) fails the test instead of hanging it. Sets $status.
 run_tavro() {
   status=0
-  timeout 60 "$tavro" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
+  timeout "$(scaled 60)" "$tavro" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
 }
 
 # signature_of FILE: the first bytes as hex.

@@ -17,9 +17,7 @@ EOC
 expect_line "$work/$hub_if.conf" "# DeviceId = dev-42"
 expect_line "$work/$hub_if.conf" "Address = 10.10.4.2/32"
 expect_line "$work/$hub_if.conf" "AllowedIPs = 10.10.0.0/16, 192.168.50.0/24"
-ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
-wg_pid=$!
-until in_hub wg show "$hub_if" >/dev/null 2>&1; do sleep 0.05; done
+start_wireguard_go
 wg-quick strip "$work/$hub_if.conf" >"$work/stripped.conf" || fail "wg-quick strip refused the file"
 in_hub wg setconf "$hub_if" "$work/stripped.conf" || fail "wg setconf refused: $(cat "$work/stripped.conf")"
 shown=$(in_hub wg showconf "$hub_if")

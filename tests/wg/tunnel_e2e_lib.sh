@@ -82,11 +82,26 @@ start() {
 
 # wait_for_new NAME TEXT SECONDS SINCE: as wait_for, among the lines after the first SINCE.
 wait_for_new() {
-  local file="$work/$1.out" deadline=$((SECONDS + $3))
+  local file="$work/$1.out" deadline=$((SECONDS + $(scaled "$3")))
   until tail -n +$(($4 + 1)) "$file" 2>/dev/null | grep -qF -- "$2"; do
-    [ $SECONDS -lt $deadline ] || { cat "$file" >&2; fail "no new '$2' from $1 within $3 s"; }
+    [ $SECONDS -lt $deadline ] || { cat "$file" >&2; fail "no new '$2' from $1 within $(scaled "$3") s"; }
     sleep 0.05
   done
+}
+
+# counts_settled NAME MIN: asks the driver NAME for its counts; true once they show at least
+# MIN distinct datagrams and are what they were at the last asking, so the stragglers are in.
+counts_settled() {
+  local since line counts
+  since=$(lines_of "$1")
+  say "$1" counts
+  wait_for_new "$1" '"event":"counts"' 5 "$since"
+  line=$(last_line "$1" '"event":"counts"')
+  counts="$(field "$line" datagrams) $(field "$line" unique)"
+  [ "$(field "$line" unique)" -ge "$2" ] && [ "$counts" = "${last_counts:-}" ] && return 0
+  last_counts=$counts
+  sleep 0.2
+  return 1
 }
 
 # lines_of NAME: how many lines NAME has written so far.

@@ -26,9 +26,7 @@ line=$(last_line sink '"event":"counts"')
 [ "$(field "$line" unique)" -ge 250 ] || fail "too much lost on the way to the hub: $line"
 echo "to the hub: $line"
 in_hub "$driver" udp-pace 10.10.0.2:51820 200 400 100 >/dev/null
-sleep 1
-say pc counts
-wait_for pc '"event":"counts"' 5
+eventually 5 counts_settled pc 250 || true
 line=$(last_line pc '"event":"counts"')
 [ "$(field "$line" repeated)" = 0 ] || fail "the engine delivered repeats: $line"
 [ "$(field "$line" unique)" -ge 250 ] || fail "too much lost on the way to the PC: $line"
@@ -39,14 +37,16 @@ say pc "quiet 0"
 in_hub wg set "$hub_if" peer "$(cat "$work/pc.pub")" remove
 in_hub wg set "$hub_if" peer "$(cat "$work/pc.pub")" preshared-key "$work/psk" allowed-ips 10.10.0.2/32 \
   endpoint 10.77.0.1:51900
-for attempt in 1 2 3 4 5 6; do
-  in_hub "$driver" udp-send 10.10.0.2:51820 "after the hub's handshake $attempt" >/dev/null
+# The relay drops some packets, so the hub sends again until one arrives.
+hub_reached_pc() {
+  in_hub "$driver" udp-send 10.10.0.2:51820 "after the hub's handshake" >/dev/null
   sleep 0.4
-  grep -qF "after the hub's handshake" "$work/pc.out" && break
-done
-wait_for pc "after the hub's handshake" 1
+  has_text "$work/pc.out" "after the hub's handshake"
+}
+eventually 5 hub_reached_pc || wait_for pc "after the hub's handshake" 1
 wait_for relay '"count":3,"event":"replayed_handshake"' 5
-sleep 0.3
+# Time for a wrong answer to the repeated initiation to show in the stats.
+scaled_sleep 0.3
 say relay stats
 wait_for relay '"event":"stats"' 5
 line=$(last_line relay '"event":"stats"')

@@ -17,9 +17,7 @@ say pc "pace 40000 10.10.0.1:7000 20 2600 200"
 wait_for pc '"event":"paced"' 150
 wait "$hub_pace" || fail "the hub's pacer failed"
 wait_for sink '"event":"counts"' 10
-sleep 0.5
-say pc counts
-wait_for pc '"event":"counts"' 5
+eventually 5 counts_settled pc 2600 || true
 to_hub=$(last_line sink '"event":"counts"')
 to_pc=$(last_line pc '"event":"counts"')
 echo "to the hub: $to_hub"
