@@ -38,6 +38,11 @@ pointer_location() { xdotool getmouselocation | cut -d' ' -f1-2; }
 pointer_at() { [ "$(pointer_location)" = "$1" ]; }
 # keys_down NAMES: exactly these keys (one a line) are down on this display.
 keys_down() { [ "$("$probe" keys | sed '$d')" = "$1" ]; }
+# changed_since FILE WxH+X+Y: that part of the window differs from the same part of FILE.
+changed_since() {
+  picture "$work/now.png"
+  [ "$(compare -metric AE -crop "$2" "$1" "$work/now.png" null: 2>&1)" != 0 ]
+}
 
 shown_id() {
   picture "$work/home.png"
@@ -153,7 +158,10 @@ wait_for_colour "${status_dot[@]}" 22a04b 20
 wait_for_other_password "$password" 10 >/dev/null
 
 # Help opens the About window over the home screen; "Quit" closes the window.
+# The menu is drawn only in a frame after the click: About is clicked once it shows.
+picture "$work/before-menu.png"
 click "${help_menu[@]}"
+wait_until 10 "the Help menu did not open" changed_since "$work/before-menu.png" "80x16+$((about[0] - 30))+$((about[1] - 8))"
 click "${about[@]}"
 wait_for_colour 360 250 ffffff 10
 click "${connection_menu[@]}"
