@@ -12,6 +12,7 @@
 #include "os/environment.h"
 #include "os/files.h"
 #include "ui/about_windows.h"
+#include "ui/admin_screens_window.h"
 #include "ui/app_layout.h"
 #include "ui/being_controlled.h"
 #include "ui/header.h"
@@ -131,6 +132,16 @@ void draw_windows(App& app, GuiContext& context) {
   if (app.guide_open) {
     WindowScope window(kGuideTitle, kGuideWidth, app.guide_open);
     if (window.shown()) quick_start_guide_body();
+  }
+  if (app.admin_window_open) {
+    // Asked anew every frame, so a change made outside the program shows within a second.
+    helper::HelperState state = helper::helper_service_state();
+    helper::HelperStatus status = app.helper_status->snapshot();
+    {
+      WindowScope window(kAdminWindowTitle, kAdminWindowWidth, app.admin_window_open);
+      if (window.shown()) admin_screens_window_body(status.message, state, status.busy, app);
+    }
+    context.request_repaint_after(kAdminWindowRepaint);
   }
 }
 

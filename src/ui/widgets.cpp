@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/drawable_text.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
 
@@ -97,6 +98,14 @@ void status_dot(std::uint32_t colour, float row_height) {
   ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(kSide, row_height));
   ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + kSide / 2, at.y + row_height / 2), kSide / 2, rgb(colour));
+}
+
+void dot_status_line(std::string_view text, std::uint32_t dot_colour) {
+  float row_height = ImGui::GetTextLineHeight();
+  status_dot(dot_colour, row_height);
+  ImGui::SameLine();
+  TextWrapScope wrap;
+  label(drawable_outside_text(text), font(FontFace::Strong, text_style_font(TextStyle::Body).size), palette::kBodyText);
 }
 
 TextBoxFrame::TextBoxFrame() {

@@ -113,6 +113,9 @@ void spinner(GuiContext& context);
 // the given height.
 void status_dot(std::uint32_t colour, float row_height);
 
+// A 10-point dot and the text, strong, in a row of items centred vertically; a long text wraps.
+void dot_status_line(std::string_view text, std::uint32_t dot_colour);
+
 // The single-line text boxes' frame: inner margins 8 by 6, fill and border of the palette,
 // corners of radius 5.
 class [[nodiscard]] TextBoxFrame {
