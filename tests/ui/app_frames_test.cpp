@@ -108,6 +108,28 @@ TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
   }
 }
 
+TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
+  env.set("TAVRO_SYSTEM_FOLDER", (scratch.path() / "system").string());
+  App app;
+  frame(app);
+  ImGuiWindow* window = ImGui::FindWindowByName("Admin screens (UAC)");
+  EXPECT_TRUE(window == nullptr || !window->Active);
+  EXPECT_FALSE(context.next_frame_at().has_value());
+
+  app.admin_window_open = true;
+  frame(app);
+  window = ImGui::FindWindowByName("Admin screens (UAC)");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Active);
+  EXPECT_EQ(window->Size.x, 480.0f);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::seconds(1));
+  // Drawing it leaves the action status alone.
+  helper::HelperStatus status = app.helper_status->snapshot();
+  EXPECT_FALSE(status.busy);
+  EXPECT_EQ(status.message, "");
+}
+
 TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
   App app;
   app.chat_open = true;
