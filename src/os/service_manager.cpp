@@ -73,7 +73,9 @@ std::vector<std::string> service_environment() {
   return environment;
 }
 
-ServiceError start_error(int error_number) {
+}  // namespace
+
+ServiceError service_start_error_from_errno(int error_number) {
   switch (error_number) {
     case ENOENT: return kErrorFileNotFound;
     case EACCES:
@@ -82,8 +84,6 @@ ServiceError start_error(int error_number) {
     default: return kErrorServiceRequestTimeout;
   }
 }
-
-}  // namespace
 
 ServiceError service_error_from_errno(int error_number) {
   switch (error_number) {
@@ -150,7 +150,7 @@ std::expected<void, ServiceError> ServiceHandle::start() const {
     // A service that reported stopped may still be on its way out; a new one starts anyway.
     if (current_state(record) != ServiceState::Stopped) return std::unexpected(kErrorServiceAlreadyRunning);
     auto started = HeldProcess::start(record.definition.command, service_environment());
-    if (!started) return std::unexpected(start_error(started.error()));
+    if (!started) return std::unexpected(service_start_error_from_errno(started.error()));
     auto stat = read_process_stat(started->pid());
     if (!stat) return std::unexpected(kErrorServiceRequestTimeout);
     record.pid = started->pid();
@@ -167,7 +167,7 @@ std::expected<void, ServiceError> ServiceHandle::start() const {
       if (record.pid == failed) record = ServiceRecord{.definition = record.definition};
       return {};
     });
-    return std::unexpected(start_error(error));
+    return std::unexpected(service_start_error_from_errno(error));
   }
   return {};
 }

@@ -34,6 +34,8 @@ enum class ServiceAccess { Query, Full };
 
 // The error number of a failed system call in the registry.
 ServiceError service_error_from_errno(int error_number);
+// The error number of a service program that could not be started.
+ServiceError service_start_error_from_errno(int error_number);
 
 class ServiceHandle;
 

@@ -5,7 +5,9 @@
 
 #include "base/log.h"
 #include "base/ready_file.h"
+#include "base/thread.h"
 #include "crypto/bytes.h"
+#include "helper/auto_setup.h"
 #include "identity/identity.h"
 #include "identity/password.h"
 #include "net/tunnel_thread.h"
@@ -179,6 +181,9 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
     app->screenshot = ScreenshotState{*screenshot_path};
   }
   app->helper_status = helper::make_helper_status();
+  if (!screenshot_mode) {
+    spawn_thread("", [status = app->helper_status] { helper::helper_setup_thread(status); }).detach();
+  }
   app->local_id = identity::keypair_id(identity);
   app->bar_hidden = view == ScreenshotView::SessionHidden;
   app->about_open = view == ScreenshotView::About;

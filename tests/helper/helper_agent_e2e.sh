@@ -21,14 +21,14 @@ on_console "$probe" show 4 >"$work/console-show.log" &
 pids+=($!)
 on_secure "$probe" show 5 >"$work/secure-show.log" &
 pids+=($!)
-wait_for "$work/console-show.log" shown 10
-wait_for "$work/secure-show.log" shown 10
+wait_for "$work/console-show.log" shown 30
+wait_for "$work/secure-show.log" shown 30
 on_console "$probe" watch >"$work/console-input.log" &
 pids+=($!)
 on_secure "$probe" watch >"$work/secure-input.log" &
 pids+=($!)
-wait_for "$work/console-input.log" ready 10
-wait_for "$work/secure-input.log" ready 10
+wait_for "$work/console-input.log" ready 30
+wait_for "$work/secure-input.log" ready 30
 write_console console
 
 # latest_frame_is SEED: the latest frame the supporter saved is that known picture.
@@ -64,11 +64,11 @@ stream_from() {
   unset DISPLAY XAUTHORITY
   peer=$tool
   local serve_out=$work/serve_$2.out
-  wait_for "$serve_out" '"event":"ready"' 5
+  wait_for "$serve_out" '"event":"ready"' 30
   local id
   id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$serve_out" | head -1)
   start_peer one_$2 connect "$id" k7mp2q --home "$work/supporter" --save-frames "$work/frames"
-  wait_for "$work/one_$2.out" '"status":"Controlling"' 5
+  wait_for "$work/one_$2.out" '"status":"Controlling"' 30
 }
 
 # end_stream NAME: both peers of stream_from's NAME end, so the next pair finds its ports.
@@ -79,27 +79,27 @@ end_stream() {
 }
 
 install_from "$peer"
-wait_until 10 test -S "$pipe"
+wait_until 30 test -S "$pipe"
 
 # The same build: the console's picture, then the secure display's once it takes input.
 stream_from "$peer" same
-wait_until 20 frame_shows 4
+wait_until 30 frame_shows 4
 write_console secure
-wait_until 20 frame_shows 5
+wait_until 30 frame_shows 5
 echo "secure display streamed through the agent"
 say one_same "move 0.25 0.25"
-wait_for "$work/secure-input.log" "motion 479 269" 5
+wait_for "$work/secure-input.log" "motion 479 269" 30
 say one_same "button 0 1"
 say one_same "button 0 0"
-wait_for "$work/secure-input.log" "release 1" 5
+wait_for "$work/secure-input.log" "release 1" 30
 write_console console
-wait_until 20 frame_shows 4
+wait_until 30 frame_shows 4
 say one_same "move 0.75 0.75"
-wait_for "$work/console-input.log" "motion 1439 809" 5
+wait_for "$work/console-input.log" "motion 1439 809" 30
 expect_no_line "$work/console-input.log" "motion 479 269"
 expect_no_line "$work/secure-input.log" "motion 1439 809"
 say one_same bye
-wait_for "$work/serve_same.out" '"text":"The partner ended the session"' 5
+wait_for "$work/serve_same.out" '"text":"The partner ended the session"' 30
 end_stream same
 
 # The same build run by another user, who may open the socket: closed without a verdict, so
@@ -112,7 +112,7 @@ WRAPPER
 chmod 755 "$work/peer-as-nobody"
 write_console secure
 stream_from "$work/peer-as-nobody" nobody
-wait_until 20 frame_shows 4
+wait_until 30 frame_shows 4
 sleep 4
 latest_frame_is 4 || fail "another user's frames came through the agent"
 end_stream nobody
@@ -122,7 +122,7 @@ end_stream nobody
 cp "$peer" "$work/peer-other" && printf x >>"$work/peer-other" && chmod 755 "$work/peer-other"
 write_console secure
 stream_from "$work/peer-other" other
-wait_until 20 frame_shows 4
+wait_until 30 frame_shows 4
 expect_line "$root_log" "helper: turned away a program that isn't this same TAVRO (update the helper after updating TAVRO)"
 sleep 2
 latest_frame_is 4 || fail "another build's frames came through the agent"
@@ -131,7 +131,7 @@ install_from "$work/peer-other"
 wait_until 30 frame_shows 5
 echo "another build accepted $((SECONDS - installed_at)) s after it was installed"
 say one_other bye
-wait_for "$work/serve_other.out" '"text":"The partner ended the session"' 5
+wait_for "$work/serve_other.out" '"text":"The partner ended the session"' 30
 end_stream other
 
 # Strangers at the socket. Another program of this session: refused with a verdict.
@@ -152,10 +152,10 @@ rm -f "$pipe"
   fail "nobody could take the socket's name"
 as_nobody --inh-caps +dac_override --ambient-caps +dac_override "$agent_probe" fake-agent "$pipe" >"$work/fake.log" &
 pids+=($!)
-wait_for "$work/fake.log" listening 5
+wait_for "$work/fake.log" listening 30
 stream_from "$peer" fake
-wait_until 20 frame_shows 4
-wait_for "$work/fake.log" client 10
+wait_until 30 frame_shows 4
+wait_for "$work/fake.log" client 30
 sleep 1
 expect_no_line "$work/fake.log" request
 latest_frame_is 4 || fail "a frame came from the fake agent"

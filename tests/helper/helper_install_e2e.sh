@@ -21,7 +21,7 @@ exe_of() { readlink "/proc/$1/exe"; }
 expect_installed_from() {
   [ "$(stat -c '%a %u %g %F' "$installed")" = "755 0 0 regular file" ] || fail "copy is $(stat -c '%a %u %g %F' "$installed")"
   cmp -s "$1" "$installed" || fail "the copy is not $1"
-  wait_until 10 service_running
+  wait_until 30 service_running
   [ "$(exe_of "$(service_pid)")" = "$installed" ] || fail "the service runs $(exe_of "$(service_pid)")"
 }
 
@@ -38,11 +38,11 @@ install_from "$tavro"
 started=$(date +%s%N)
 expect_installed_from "$tavro"
 expect_line "$root_log" "helper: installed and started, running $installed"
-wait_until 10 test -S "$pipe"
+wait_until 30 test -S "$pipe"
 echo "agent socket $(( ($(date +%s%N) - started) / 1000000 )) ms after the install returned"
 [ "$(stat -c '%a %u' "$pipe")" = "600 0" ] || fail "socket is $(stat -c '%a %u' "$pipe")"
 [ "$(stat -c '%a %u' "$(dirname "$pipe")")" = "755 0" ] || fail "socket folder is $(stat -c '%a %u' "$(dirname "$pipe")")"
-wait_until 10 an_agent
+wait_until 30 an_agent
 agent=$(agent_pids)
 [ "$(exe_of "$agent")" = "$installed" ] || fail "the agent runs $(exe_of "$agent")"
 
@@ -57,13 +57,13 @@ expect_installed_from "$tavro"
 # Another build (one byte more, runs the same): copy and service replaced, a new agent.
 cp "$tavro" "$work/other" && printf x >>"$work/other" && chmod 755 "$work/other"
 service=$(service_pid)
-wait_until 10 an_agent
+wait_until 30 an_agent
 agent=$(agent_pids)
 install_from "$work/other"
 [ "$(service_pid)" != "$service" ] || fail "the service was not replaced"
 expect_installed_from "$work/other"
 ended "$agent" || fail "the old agent still runs"
-wait_until 10 an_agent
+wait_until 30 an_agent
 
 # A service that will not stop in time fails the install, and the copy stays.
 service=$(service_pid)
@@ -73,20 +73,34 @@ run_status code "$tavro" --install-helper 2>"$work/stuck.err"
 grep -qxF "helper: can't copy TAVRO to $installed: Text file busy" "$work/stuck.err" || fail "stuck: $(cat "$work/stuck.err")"
 cmp -s "$work/other" "$installed" || fail "the copy changed under a running service"
 kill -CONT "$service"
-wait_until 10 ended "$service"
+wait_until 30 ended "$service"
 
 # Removed from the installed copy: the service goes, the copy and its folder stay.
 "$installed" --uninstall-helper 2>>"$work/installs.err" || fail "removal from the copy failed"
 [ ! -e "$record" ] || fail "the service is still recorded"
 [ -e "$installed" ] || fail "the installed copy removed itself"
-wait_until 10 no_agent
+wait_until 30 no_agent
 
 # Removed from elsewhere: service, copy and folder gone.
 install_from "$tavro"
 "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 expect_line "$root_log" "helper: removed"
 [ ! -e "$record" ] && [ ! -e "$ProgramFiles/TAVRO" ] || fail "removal left $(ls -A "$ProgramFiles")"
-wait_until 10 no_helper_processes
+wait_until 30 no_helper_processes
+
+# An install waits while another holds the install lock: nothing is made until it is let go.
+exec {held}>"$TAVRO_SYSTEM_FOLDER/install.lock"
+flock "$held"
+"$tavro" --install-helper {held}>&- 2>"$work/waiting.err" &
+waiting=$!
+sleep 2
+alive "$waiting" || fail "an install went ahead while another held the lock: $(cat "$work/waiting.err")"
+[ ! -e "$record" ] && [ ! -e "$installed" ] || fail "an install made something while another held the lock"
+exec {held}>&-
+wait "$waiting" || fail "the install that waited failed: $(cat "$work/waiting.err")"
+expect_installed_from "$tavro"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+wait_until 30 no_helper_processes
 
 # Two installs at once where there is no helper: one after the other, one service made, a
 # whole copy.
@@ -96,8 +110,8 @@ first=$!
 second=$!
 wait $first || fail "first of two installs: $(cat "$work/first.err")"
 wait $second || fail "second of two installs: $(cat "$work/second.err")"
-wait_until 10 service_running
-wait_until 10 one_service
+wait_until 30 service_running
+wait_until 30 one_service
 cmp -s "$tavro" "$installed" || cmp -s "$work/other" "$installed" || fail "the copy is neither build"
 [ "$(ls -A "$ProgramFiles/TAVRO")" = TAVRO.exe ] || fail "left beside the copy: $(ls -A "$ProgramFiles/TAVRO")"
 

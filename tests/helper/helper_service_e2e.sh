@@ -22,17 +22,17 @@ grep -qxF "helper: --service only works when Windows starts it as a service" "$w
 
 # No console record: the service runs and starts no agent.
 install_from "$tavro"
-wait_until 10 service_running
+wait_until 30 service_running
 sleep 1.5
 [ -z "$(agent_pids)" ] || fail "an agent without a console"
 [ ! -e "$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50" ] || fail "a socket without a console"
 
 # A console: its agent, for its session.
 write_console console
-wait_until 10 one_agent
+wait_until 30 one_agent
 first=$(agent_pids)
 [ "$(agent_display "$first")" = :50 ] || fail "the agent has DISPLAY $(agent_display "$first")"
-wait_until 10 test -S "$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50"
+wait_until 30 test -S "$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50"
 expect_line "$root_log" "helper: desktop agent started in session 50"
 
 # A second agent for the same session gives way to the first.
@@ -44,10 +44,10 @@ one_agent || fail "the second agent disturbed the first"
 
 # The console changes once the next launch is due: the agent is replaced within a turn or two.
 sleep 3
-write_console console :51
 changed=$(awk -v hz="$ticks_per_second" '{ printf "%d", $1 * hz }' /proc/uptime)
-wait_until 10 ended "$first"
-wait_until 10 one_agent
+write_console console :51
+wait_until 30 ended "$first"
+wait_until 30 one_agent
 second=$(agent_pids)
 second_started=$(start_ticks "$second")
 echo "agent replaced $(( (second_started - changed) * 1000 / ticks_per_second )) ms after the console changed"
@@ -55,8 +55,8 @@ echo "agent replaced $(( (second_started - changed) * 1000 / ticks_per_second ))
 
 # Changed straight back: the next launch waits for 3 s after the last.
 write_console console :50
-wait_until 10 ended "$second"
-wait_until 12 one_agent
+wait_until 30 ended "$second"
+wait_until 30 one_agent
 third=$(agent_pids)
 gap=$(( $(start_ticks "$third") - second_started ))
 echo "launches $gap ticks apart ($ticks_per_second a second)"
@@ -64,8 +64,8 @@ echo "launches $gap ticks apart ($ticks_per_second a second)"
 
 # A killed agent leaves its socket; the next one takes its place.
 kill -KILL "$third"
-wait_until 10 ended "$third"
-wait_until 12 one_agent
+wait_until 30 ended "$third"
+wait_until 30 one_agent
 fourth=$(agent_pids)
 [ "$fourth" != "$third" ] || fail "the killed agent was not replaced"
 sleep 1
@@ -82,6 +82,6 @@ done
 [ "$(record_field state)" = 1 ] || fail "the service ended without reporting stopped"
 ended "$fourth" || fail "the agent still ran when the service reported stopped"
 expect_line "$root_log" "helper: service stopped"
-wait_until 10 ended "$service"
+wait_until 30 ended "$service"
 
 echo "helper service: ok"

@@ -5,6 +5,7 @@ tavro=$1
 work=$(mktemp -d)
 export TMPDIR=$work HOME=$work
 unset APPDATA FERNLOOK_TEST_CRASH FERNLOOK_READY_FILE TAVRO_SHOW
+source "$(dirname "${BASH_SOURCE[0]}")/../support/no_helper_setup.sh"
 log=$work/TAVRO-log.txt
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
