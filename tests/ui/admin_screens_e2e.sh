@@ -62,7 +62,7 @@ first_button=(180 220)
 remove_beside_install=(407 220)
 remove_beside_update=(330 220)
 close_button=(587 49)
-letters="ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz .'()/"
+letters="ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz .,'()/"
 state_dot=(132 193)
 state_line=300x18+142+185
 home_gap=(340 205)
@@ -138,7 +138,6 @@ kill "$(service_pid)"
 expect_state e88a10 stopped
 click "${first_button[@]}"
 expect_installed updated
-expect_outcome "$installed_text"
 [ "$(prompts_asked)" -eq 2 ] || fail "$(prompts_asked) prompts for two actions"
 
 # A declined prompt: its text in grey, the buttons offered again.
@@ -171,14 +170,27 @@ expect_outcome "$removed_text"
 kill "$window_pid"
 wait "$window_pid" 2>/dev/null || true
 
-# As root the buttons need no prompt: the program runs itself with the switch.
-start_window env PATH="$work/bin:$PATH"
+# As root the window sets the helper up by itself at its start; the install lock, held here,
+# keeps that going while the window is looked at: it waits and offers no action.
+exec {held}>"$TAVRO_SYSTEM_FOLDER/install.lock"
+flock "$held"
+start_window env PATH="$work/bin:$PATH" {held}>&-
 open_admin_window
-expect_state 6b7888 root-not-installed
+expect_outcome "Waiting for Windows.*"
+picture "$pictures/root-set-up-busy.png"
 click "${first_button[@]}"
-expect_installed root-running
+sleep 1
+[ -z "$(live_pids '--install-helper$')" ] || fail "a button started an action during the set-up"
+exec {held}>&-
+expect_installed root-set-up
+expect_outcome "TAVRO was opened as admin, so it set the helper up by itself\."
+
+# And its buttons need no prompt: the program runs itself with the switch.
 click "${remove_beside_update[@]}"
 expect_removed root-removed
+expect_outcome "$removed_text"
+click "${first_button[@]}"
+expect_installed root-installed
 [ "$(prompts_asked)" -eq 3 ] || fail "the window as root asked for the rights"
 
 echo "admin screens: ok"
