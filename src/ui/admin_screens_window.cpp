@@ -6,7 +6,6 @@
 
 #include "base/crash.h"
 #include "base/thread.h"
-#include "helper/agent_client.h"
 #include "ui/app.h"
 #include "ui/drawable_text.h"
 #include "ui/palette.h"
@@ -39,7 +38,8 @@ void helper_buttons(HelperState state, bool busy, App& app) {
   if (ImGui::Button(std::string(kRemoveHelperLabel).c_str())) run_helper_action(app.helper_status, kRemoveHelperAction);
 }
 
-void admin_screens_window_body(const std::string& message, HelperState state, bool busy, App& app) {
+void admin_screens_window_body(const std::string& message, HelperState state, bool busy, bool agent_refused,
+                               App& app) {
   ImFont* small = font(TextStyle::Small);
   {
     TextWrapScope wrap;
@@ -53,7 +53,7 @@ void admin_screens_window_body(const std::string& message, HelperState state, bo
   space(6);
   helper_buttons(state, busy, app);
   TextWrapScope wrap;
-  if (version_warning_shown(state, helper::agent_refused())) label(kHelperVersionWarning, small, palette::kOrange);
+  if (version_warning_shown(state, agent_refused)) label(kHelperVersionWarning, small, palette::kOrange);
   // The message may hold an error text with a path in it.
   if (auto outcome = helper_outcome_line(busy, message)) label(drawable_outside_text(outcome->text), small, outcome->colour);
   space(6);

@@ -12,8 +12,10 @@ namespace tavro::ui {
 
 struct App;
 
-// The window's content for this frame's helper state and copy of the action status.
-void admin_screens_window_body(const std::string& message, helper::HelperState state, bool busy, App& app);
+// The window's content for this frame's helper state, copy of the action status and the
+// agent's refusal of this executable.
+void admin_screens_window_body(const std::string& message, helper::HelperState state, bool busy, bool agent_refused,
+                               App& app);
 
 // The two buttons, in one row.
 void helper_buttons(helper::HelperState state, bool busy, App& app);

@@ -7,6 +7,7 @@
 #include "base/ready_file.h"
 #include "base/thread.h"
 #include "crypto/bytes.h"
+#include "helper/agent_client.h"
 #include "helper/auto_setup.h"
 #include "identity/identity.h"
 #include "identity/password.h"
@@ -141,7 +142,7 @@ void draw_windows(App& app, GuiContext& context) {
     helper::HelperStatus status = app.helper_status->snapshot();
     {
       WindowScope window(kAdminWindowTitle, kAdminWindowWidth, app.admin_window_open);
-      if (window.shown()) admin_screens_window_body(status.message, state, status.busy, app);
+      if (window.shown()) admin_screens_window_body(status.message, state, status.busy, helper::agent_refused(), app);
     }
     context.request_repaint_after(kAdminWindowRepaint);
   }

@@ -14,6 +14,7 @@
 #include "base/ready_file.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "ui/admin_screens_window.h"
 #include "ui/fonts.h"
 #include "ui/no_drawing_layer.h"
 #include "ui/partner_picture.h"
@@ -128,6 +129,33 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   helper::HelperStatus status = app.helper_status->snapshot();
   EXPECT_FALSE(status.busy);
   EXPECT_EQ(status.message, "");
+}
+
+// How far down the admin screens window's content reaches for these inputs.
+float admin_body_height(App& app, helper::HelperState state, bool busy, const std::string& message, bool refused) {
+  ImGui::GetIO().DeltaTime = 1.0f / 60;
+  ImGui::NewFrame();
+  ImGui::SetNextWindowSize(ImVec2(480, 0));
+  ImGui::Begin("admin-body");
+  admin_screens_window_body(message, state, busy, refused, app);
+  float height = ImGui::GetCursorPosY();
+  ImGui::End();
+  ImGui::Render();
+  return height;
+}
+
+TEST_F(Frames, TheVersionWarningAndTheOutcomeEachTakeALineBelowTheButtons) {
+  using helper::HelperState;
+  App app;
+  float running = admin_body_height(app, HelperState::Running, false, "", false);
+  float line = admin_body_height(app, HelperState::Running, false, "The helper is removed.", false) - running;
+  EXPECT_GT(line, 0.0f);
+  // Refused by the agent of a running helper: the warning; of a stopped one: nothing.
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, false, "", true), running + line);
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Installed, false, "", true), running);
+  // While busy the wait shows in place of the message.
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, true, "The helper is removed.", false), running + line);
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, true, "", true), running + 2 * line);
 }
 
 TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
