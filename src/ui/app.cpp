@@ -127,6 +127,17 @@ class [[nodiscard]] WindowScope {
   bool shown_;
 };
 
+// A window fits its height to the content of the frame before; when the content's height
+// has changed, the next frame follows at once, so nothing stays cut off until a later one.
+void follow_content_height(GuiContext& context) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  ImGuiID id = ImGui::GetID("content-height");
+  float height = ImGui::GetCursorPosY();
+  if (storage->GetFloat(id, -1.0f) == height) return;
+  storage->SetFloat(id, height);
+  context.request_repaint();
+}
+
 void draw_windows(App& app, GuiContext& context) {
   if (app.about_open) {
     WindowScope window(kAboutTitle, kAboutWidth, app.about_open);
@@ -142,7 +153,10 @@ void draw_windows(App& app, GuiContext& context) {
     helper::HelperStatus status = app.helper_status->snapshot();
     {
       WindowScope window(kAdminWindowTitle, kAdminWindowWidth, app.admin_window_open);
-      if (window.shown()) admin_screens_window_body(status.message, state, status.busy, helper::agent_refused(), app);
+      if (window.shown()) {
+        admin_screens_window_body(status.message, state, status.busy, helper::agent_refused(), app);
+        follow_content_height(context);
+      }
     }
     context.request_repaint_after(kAdminWindowRepaint);
   }

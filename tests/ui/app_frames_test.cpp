@@ -129,6 +129,19 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   helper::HelperStatus status = app.helper_status->snapshot();
   EXPECT_FALSE(status.busy);
   EXPECT_EQ(status.message, "");
+
+  // The window fits the content of the frame before: a taller content asks for the next
+  // frame at once, an unchanged one waits for the second.
+  frame(app);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  app.helper_status->with([](helper::HelperStatus& value) { value = {.busy = true, .message = {}}; });
+  frame(app);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  float fitted = window->Size.y;
+  frame(app);
+  EXPECT_GT(window->Size.y, fitted);
 }
 
 // How far down the admin screens window's content reaches for these inputs.
