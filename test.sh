@@ -52,6 +52,13 @@ if ! unshare -n sh -c 'ip link set lo up && XVFB_SCREEN=1920x1080x24 XVFB_ARGS="
   cat build/session_stream_bench.log >&2
   exit 1
 fi
+# The GUI thread's cost of a received picture: SDL windows, so only inside a namespace as well.
+if ! unshare -n sh -c 'ip link set lo up && XVFB_ARGS="-nolisten unix" bash tests/support/run_under_xvfb.sh \
+    ./build/bench/partner_picture_bench --benchmark_min_time=0.01' >build/partner_picture_bench.log 2>&1 ||
+    grep -q ERROR build/partner_picture_bench.log; then
+  cat build/partner_picture_bench.log >&2
+  exit 1
+fi
 
 # Last, so the run closes on the test summary: every suite again under the sanitizers (unit,
 # X11, end-to-end, the tavro-peer sessions), with the suppressions of third-party leaks.

@@ -20,6 +20,7 @@
 #include "net/jpeg_codec.h"
 #include "net/picture_hash.h"
 #include "net/screen_chunks.h"
+#include "net/screen_sender_loop.h"
 #include "platform/downscale.h"
 #include "platform/screen_capture.h"
 #include "support/desktop_picture.h"
@@ -29,10 +30,38 @@ namespace {
 
 using namespace tavro;
 
+// TurboJPEG as the sender would call it: RGB pixels, 4:2:0, quality 60, a buffer of the
+// worst-case size.
+class BareCompressor {
+ public:
+  BareCompressor() : handle_(tjInitCompress()), buffer_(tjAlloc(static_cast<int>(capacity_))) {}
+  ~BareCompressor() {
+    tjFree(buffer_);
+    tjDestroy(handle_);
+  }
+  crypto::ByteView compress(const platform::RgbFrame& frame) {
+    unsigned long size = capacity_;
+    tjCompress2(handle_, frame.rgb.data(), 1600, 0, 900, TJPF_RGB, &buffer_, &size, TJSAMP_420, 60, TJFLAG_NOREALLOC);
+    return {buffer_, size};
+  }
+
+ private:
+  tjhandle handle_;
+  unsigned long capacity_ = tjBufSize(1600, 900, TJSAMP_420);
+  unsigned char* buffer_;
+};
+
+crypto::Bytes bare_compress(const platform::RgbFrame& frame) {
+  BareCompressor compressor;
+  crypto::ByteView jpeg = compressor.compress(frame);
+  return {jpeg.begin(), jpeg.end()};
+}
+
 struct Pictures {
   std::vector<std::uint8_t> desktop = test::desktop_picture_bgrx(1920, 1080);
   platform::RgbFrame scaled = *platform::downscale_bgra_to_rgb(desktop, 1920, 1080, 1600, 900);
   crypto::Bytes jpeg = *net::encode_jpeg(scaled, 60);
+  crypto::Bytes turbo_jpeg = bare_compress(scaled);
   bool on_screen = false;
   // Kept open for the whole run: when its last client leaves, the X server resets and the
   // picture is gone (and connections made meanwhile are refused).
@@ -51,35 +80,35 @@ Pictures& pictures() {
 
 void BM_CaptureScaleHashJpeg(benchmark::State& state) {
   if (!pictures().on_screen) state.SkipWithError("needs a 1920x1080 display in DISPLAY");
-  // As the screen sender runs it: one picture buffer for the stream, hashed as rows are made.
-  platform::RgbFrame frame;
+  // The screen sender's own picture work, with a clock that has every picture go out.
+  auto clock = net::ScreenSendRule::Clock::time_point();
+  net::ScreenSenderIo io{
+      .capture = [](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+                    const platform::RowsDone& rows_done) {
+        return platform::capture_primary_screen_into(picture, max_width, max_height, {}, rows_done);
+      },
+      .send = {},
+      .now = [&] { return clock += std::chrono::seconds(2); },
+      .sleep = {},
+  };
+  net::ScreenPictures sender(clock);
+  crypto::ByteView last;  // valid until the next picture
   for (auto _ : state) {
-    net::PictureHashing hashing;
-    auto rows_done = [&](std::size_t rows) { hashing.advance(frame.rgb, rows * frame.width * 3); };
-    if (!platform::capture_primary_screen_into(frame, 1600, 900, {}, rows_done)) {
-      state.SkipWithError("capture failed");
+    auto outgoing = sender.next(io);
+    if (!outgoing || !outgoing->jpeg) {
+      state.SkipWithError("capture or encoding failed");
       break;
     }
-    benchmark::DoNotOptimize(hashing.finish(frame.rgb));
-    auto jpeg = net::encode_jpeg(frame, 60);
-    benchmark::DoNotOptimize(jpeg->data());
+    last = *outgoing->jpeg;
+    benchmark::DoNotOptimize(last.data());
   }
-  // The anchor compresses this same picture.
-  if (frame.rgb != pictures().scaled.rgb) state.SkipWithError("the screen does not show the test picture");
+  // The anchor compresses the picture the screen shows into these same bytes.
+  if (!std::ranges::equal(last, pictures().turbo_jpeg)) state.SkipWithError("the JPEG differs from the anchor's: another picture on the screen, or other settings");
 }
 
 void BM_BareTurboJpegCompress(benchmark::State& state) {
-  const platform::RgbFrame& frame = pictures().scaled;
-  tjhandle compressor = tjInitCompress();
-  unsigned long capacity = tjBufSize(1600, 900, TJSAMP_420);
-  unsigned char* jpeg = tjAlloc(static_cast<int>(capacity));
-  for (auto _ : state) {
-    unsigned long size = capacity;
-    tjCompress2(compressor, frame.rgb.data(), 1600, 0, 900, TJPF_RGB, &jpeg, &size, TJSAMP_420, 60, TJFLAG_NOREALLOC);
-    benchmark::DoNotOptimize(jpeg);
-  }
-  tjFree(jpeg);
-  tjDestroy(compressor);
+  BareCompressor compressor;
+  for (auto _ : state) benchmark::DoNotOptimize(compressor.compress(pictures().scaled).data());
 }
 
 void BM_Capture(benchmark::State& state) {

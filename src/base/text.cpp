@@ -78,4 +78,15 @@ std::vector<std::string> split_at(std::string_view text, char separator) {
   }
 }
 
+std::string first_characters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  std::string shown(text.substr(0, end));
+  if (end < text.size()) shown += "…";
+  return shown;
+}
+
 }  // namespace tavro

@@ -14,4 +14,8 @@ std::string replace_invalid_utf8(std::string_view text);
 // The pieces between every separator, empty pieces included; no trimming.
 std::vector<std::string> split_at(std::string_view text, char separator);
 
+// The first count characters (whole UTF-8 sequences), with "…" when some are left off: how a
+// text that may be a secret is quoted.
+std::string first_characters(std::string_view text, std::size_t count);
+
 }  // namespace tavro

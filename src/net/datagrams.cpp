@@ -166,7 +166,7 @@ void on_chat(NetState& state, Session& session, const ChatMessage& chat) {
 void on_input(NetState& state, const Session& session, ByteView message) {
   if (!session.incoming) return;
   if (!state.shared->with([](const SessionState& shared) { return shared.allow_input; })) return;
-  if (auto event = parse_input_event(message)) state.env.inject_input(*event);
+  if (auto event = parse_input_event(message)) inject_partner_input(state, *event);
 }
 
 void on_transport(NetState& state, const TransportPacket& packet, ByteView datagram, const SocketAddress& source) {

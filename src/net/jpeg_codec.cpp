@@ -4,25 +4,17 @@
 #include <cstdio>  // jpeglib.h needs FILE first
 #include <jpeglib.h>
 // clang-format on
-#include <turbojpeg.h>
 
+#include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <memory>
+#include <new>
 
 #include "net/constants.h"
 
 namespace tavro::net {
 namespace {
-
-struct CompressorDeleter {
-  void operator()(void* handle) const { tjDestroy(handle); }
-};
-
-// One compressor a thread: the screen sender encodes every cycle.
-void* thread_compressor() {
-  thread_local std::unique_ptr<void, CompressorDeleter> handle(tjInitCompress());
-  return handle.get();
-}
 
 // libjpeg reports fatal errors by calling error_exit, which must not return.
 struct DecodeJob {
@@ -72,33 +64,169 @@ bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
   return true;
 }
 
+// The output grows by doubling from here and keeps its size for the next picture.
+constexpr std::size_t kFirstOutputBytes = 256 * 1024;
+// Rows handed to libjpeg a call: two of its 4:2:0 row groups.
+constexpr std::size_t kRowsPerWrite = 32;
+
 }  // namespace
 
+// Each libjpeg call runs in a function of its own that sets the jump target first.
+struct JpegRowEncoder::Job {
+  enum class State { Idle, Encoding, Failed };
+
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  jpeg_destination_mgr destination{};
+  std::jmp_buf failed{};
+  State state = State::Idle;
+  std::size_t width = 0;
+  std::size_t height = 0;
+  crypto::Bytes output;
+  std::size_t output_size = 0;
+
+  Job() {
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = jump_out;
+    errors.output_message = stay_quiet;
+    info.client_data = this;
+    // Creating only allocates, which the error manager reports too.
+    if (setjmp(failed) == 0) {
+      jpeg_create_compress(&info);
+      info.dest = &destination;
+    }
+    destination.init_destination = [](j_compress_ptr info) { of(info).output_from(0); };
+    destination.empty_output_buffer = [](j_compress_ptr info) -> boolean {
+      Job& job = of(info);
+      // libjpeg's buffer is full: keep it all and go on after it.
+      std::size_t full = job.output.size();
+      if (!job.grow_output(full * 2)) jump_out(reinterpret_cast<j_common_ptr>(info));
+      job.output_from(full);
+      return TRUE;
+    };
+    destination.term_destination = [](j_compress_ptr info) {
+      Job& job = of(info);
+      job.output_size = job.output.size() - job.destination.free_in_buffer;
+    };
+  }
+  ~Job() { jpeg_destroy_compress(&info); }
+
+  static Job& of(j_compress_ptr info) { return *static_cast<Job*>(info->client_data); }
+  static void jump_out(j_common_ptr info) { std::longjmp(static_cast<Job*>(info->client_data)->failed, 1); }
+
+  bool grow_output(std::size_t size) {
+    try {
+      output.resize(size);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  void output_from(std::size_t offset) {
+    destination.next_output_byte = output.data() + offset;
+    destination.free_in_buffer = output.size() - offset;
+  }
+
+  // The same parameters as TurboJPEG's compress of RGB pixels into 4:2:0 (so the same bytes).
+  bool begin(int quality) {
+    if (setjmp(failed) != 0) return false;
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    // TurboJPEG's choice: the fast transform loses nothing visible below quality 96.
+    info.dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_FASTEST;
+    jpeg_set_colorspace(&info, JCS_YCbCr);
+    info.comp_info[0].h_samp_factor = 2;
+    info.comp_info[0].v_samp_factor = 2;
+    for (int chroma = 1; chroma <= 2; ++chroma) {
+      info.comp_info[chroma].h_samp_factor = 1;
+      info.comp_info[chroma].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&info, TRUE);
+    return true;
+  }
+
+  bool write(const std::uint8_t* rgb, std::size_t rows) {
+    if (setjmp(failed) != 0) return false;
+    std::size_t row_bytes = width * 3;
+    while (info.next_scanline < rows) {
+      std::array<JSAMPROW, kRowsPerWrite> pointers;
+      std::size_t count = std::min(kRowsPerWrite, rows - info.next_scanline);
+      for (std::size_t i = 0; i < count; ++i) {
+        pointers[i] = const_cast<JSAMPROW>(rgb + (info.next_scanline + i) * row_bytes);
+      }
+      jpeg_write_scanlines(&info, pointers.data(), static_cast<JDIMENSION>(count));
+    }
+    return true;
+  }
+
+  bool end() {
+    if (setjmp(failed) != 0) return false;
+    jpeg_finish_compress(&info);
+    return true;
+  }
+
+  bool fits(const platform::RgbFrame& frame) const {
+    return frame.width == width && frame.height == height && frame.rgb.size() == width * height * 3;
+  }
+
+  // After a failure too: libjpeg goes back to taking a new picture.
+  void drop() {
+    jpeg_abort_compress(&info);
+    state = State::Idle;
+  }
+};
+
+JpegRowEncoder::JpegRowEncoder() : job_(std::make_unique<Job>()) {}
+
+JpegRowEncoder::~JpegRowEncoder() = default;
+
+void JpegRowEncoder::start(const platform::RgbFrame& frame, int quality) {
+  abort();
+  Job& job = *job_;
+  job.state = Job::State::Failed;
+  if (job.info.dest == nullptr || frame.width == 0 || frame.height == 0 || frame.width > JPEG_MAX_DIMENSION ||
+      frame.height > JPEG_MAX_DIMENSION || frame.rgb.size() != frame.width * frame.height * 3) {
+    return;
+  }
+  job.width = frame.width;
+  job.height = frame.height;
+  if (job.output.empty() && !job.grow_output(kFirstOutputBytes)) return;
+  if (job.begin(quality)) job.state = Job::State::Encoding;
+}
+
+void JpegRowEncoder::add_rows(const platform::RgbFrame& frame, std::size_t rows) {
+  Job& job = *job_;
+  if (job.state != Job::State::Encoding) return;
+  if (!job.fits(frame) || !job.write(frame.rgb.data(), std::min(rows, job.height))) job.state = Job::State::Failed;
+}
+
+std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::RgbFrame& frame) {
+  add_rows(frame, job_->height);
+  Job& job = *job_;
+  bool done = job.state == Job::State::Encoding && job.end();
+  job.drop();
+  if (!done) return std::nullopt;
+  return crypto::ByteView(job.output.data(), job.output_size);
+}
+
+void JpegRowEncoder::abort() {
+  if (!idle()) job_->drop();
+}
+
+bool JpegRowEncoder::idle() const { return job_->state == Job::State::Idle; }
+
 std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int quality) {
-  void* compressor = thread_compressor();
-  if (compressor == nullptr || frame.width == 0 || frame.height == 0 ||
-      frame.rgb.size() != frame.width * frame.height * 3) {
-    return std::nullopt;
-  }
-  auto width = static_cast<int>(frame.width);
-  auto height = static_cast<int>(frame.height);
-  // The worst-case output buffer is kept per thread, so a cycle allocates only its result.
-  thread_local std::unique_ptr<unsigned char, decltype(&tjFree)> buffer(nullptr, tjFree);
-  thread_local unsigned long capacity = 0;
-  unsigned long needed = tjBufSize(width, height, TJSAMP_420);
-  if (needed == static_cast<unsigned long>(-1)) return std::nullopt;
-  if (needed > capacity) {
-    buffer.reset(tjAlloc(static_cast<int>(needed)));
-    capacity = buffer ? needed : 0;
-    if (!buffer) return std::nullopt;
-  }
-  unsigned char* jpeg = buffer.get();
-  unsigned long size = capacity;
-  if (tjCompress2(compressor, frame.rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, quality,
-                  TJFLAG_NOREALLOC) != 0) {
-    return std::nullopt;
-  }
-  return crypto::Bytes(jpeg, jpeg + size);
+  // One encoder a thread, so its output buffer is reused.
+  thread_local JpegRowEncoder encoder;
+  encoder.start(frame, quality);
+  std::optional<crypto::ByteView> jpeg = encoder.finish(frame);
+  if (!jpeg) return std::nullopt;
+  return crypto::Bytes(jpeg->begin(), jpeg->end());
 }
 
 std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg) {

@@ -1,5 +1,7 @@
 #pragma once
 // JPEG for the screen stream: 8-bit RGB in, RGBA out, with the receiving side's bounds.
+#include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "crypto/bytes.h"
@@ -10,6 +12,34 @@ namespace tavro::net {
 
 // Baseline JPEG with 4:2:0 chroma at the given quality; none when the encoder refuses.
 std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int quality);
+
+// The same JPEG made while the picture is still being made: rows are encoded as they become
+// final, so encoding overlaps the capture. One picture at a time; the libjpeg state and the
+// output buffer are kept for the next one.
+class JpegRowEncoder {
+ public:
+  JpegRowEncoder();
+  ~JpegRowEncoder();
+  JpegRowEncoder(const JpegRowEncoder&) = delete;
+  JpegRowEncoder& operator=(const JpegRowEncoder&) = delete;
+
+  // Begins the picture of `frame`, whose size is set (its rows come later). When the encoder
+  // refuses it, the picture has failed: finish() gives none.
+  void start(const platform::RgbFrame& frame, int quality);
+  // Encodes the rows of `frame` above row `rows` not encoded yet.
+  void add_rows(const platform::RgbFrame& frame, std::size_t rows);
+  // Encodes the rest of `frame` and ends the picture: its JPEG, valid until the next start, or
+  // none when it failed.
+  std::optional<crypto::ByteView> finish(const platform::RgbFrame& frame);
+  // Drops the picture begun, if any.
+  void abort();
+  // No picture begun (a failed one counts as begun until finish or abort).
+  bool idle() const;
+
+ private:
+  struct Job;
+  std::unique_ptr<Job> job_;
+};
 
 // The picture as opaque RGBA; none when the bytes are not a JPEG this decoder reads, a side is
 // 0 or above 2048 pixels, it has more than 4 scans, or decoding would take more than 512 MiB.

@@ -95,8 +95,17 @@ void set_status_connected(NetState& state, SessionStatus status, std::uint32_t p
   state.repaint();
 }
 
+void inject_partner_input(NetState& state, const InputEvent& event) {
+  if (state.held_input.admit(event)) state.env.inject_input(event);
+}
+
+void release_held_input(NetState& state) {
+  for (const InputEvent& release : state.held_input.release_all()) state.env.inject_input(release);
+}
+
 void end_session(NetState& state, std::optional<std::string> reason, bool send_bye) {
   LinkPhase old = std::exchange(state.phase, LinkPhase{});
+  release_held_input(state);
   if (std::holds_alternative<LinkPhase::Idle>(old.state)) return;
   if (auto* established = std::get_if<LinkPhase::Established>(&old.state)) {
     Session& session = established->session;

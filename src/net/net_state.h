@@ -17,6 +17,7 @@
 #include "net/address.h"
 #include "net/constants.h"
 #include "net/datagram_socket.h"
+#include "net/held_input.h"
 #include "net/lockout.h"
 #include "net/rate_limit.h"
 #include "net/send_path.h"
@@ -103,6 +104,8 @@ struct NetState {
   // What senders nobody has authenticated may cost: first messages read, probe replies sent.
   AddressRateLimit handshake_inits{kHandshakeInitsPerAddressPerSecond, kHandshakeInitsPerSecond};
   AddressRateLimit probe_replies{kProbeRepliesPerAddressPerSecond};
+  // What the partner's input holds down on this desktop.
+  HeldInput held_input{};
 
   Instant now() const { return env.now(); }
   void log(std::string_view line) const { env.log(line); }
@@ -115,6 +118,10 @@ NetState new_net_state(identity::Identity identity, std::unique_ptr<DatagramSock
 void set_status(NetState& state, SessionStatus status);
 // Controlling or Controlled, with the partner; the traffic counters start again.
 void set_status_connected(NetState& state, SessionStatus status, std::uint32_t partner_id, const SocketAddress& peer);
+// A partner's input event for this desktop, unless it presses a key that is held already.
+void inject_partner_input(NetState& state, const InputEvent& event);
+// Releases whatever the partner's input holds down.
+void release_held_input(NetState& state);
 // Ends whatever runs; see the phase rules in net_state.cpp.
 void end_session(NetState& state, std::optional<std::string> reason, bool send_bye);
 

@@ -17,6 +17,8 @@ class PictureHashing {
  public:
   // Takes in the sampled chunks that lie wholly within the first `ready` bytes of `rgb`.
   void advance(std::span<const std::uint8_t> rgb, std::size_t ready);
+  // The hash of the chunks taken in so far.
+  std::uint64_t so_far() const { return hash_; }
   // The hash of the whole of `rgb`, taking in the chunks not taken yet.
   std::uint64_t finish(std::span<const std::uint8_t> rgb);
 

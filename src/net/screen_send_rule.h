@@ -14,9 +14,9 @@ class ScreenSendRule {
 
   explicit ScreenSendRule(Clock::time_point started) : last_send_(started - kSenderStartLastSendAge) {}
 
-  bool picture_due(std::uint64_t hash, Clock::time_point now) const {
-    return hash != last_hash_ || now - last_send_ > kUnchangedPictureResendAfter;
-  }
+  bool picture_due(std::uint64_t hash, Clock::time_point now) const { return hash != last_hash_ || resend_due(now); }
+  // Any picture goes out, changed or not.
+  bool resend_due(Clock::time_point now) const { return now - last_send_ > kUnchangedPictureResendAfter; }
   // Noted before encoding, so a picture that fails to encode still waits its second.
   void sending(Clock::time_point now) { last_send_ = now; }
   void encode_failed(std::uint64_t hash) { last_hash_ = hash; }

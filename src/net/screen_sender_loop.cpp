@@ -6,29 +6,55 @@
 #include "net/constants.h"
 #include "net/desktop_access.h"
 #include "net/inner_messages.h"
-#include "net/jpeg_codec.h"
 #include "net/picture_hash.h"
 #include "net/screen_chunks.h"
 
 namespace tavro::net {
 namespace {
 
-void run_cycle(ScreenSendRule& rule, platform::RgbFrame& picture, const ScreenSenderIo& io) {
-  PictureHashing hashing;
-  auto rows_done = [&](std::size_t rows) { hashing.advance(picture.rgb, rows * picture.width * 3); };
-  if (!io.capture(kScreenMaxWidthPixels, kScreenMaxHeightPixels, picture, rows_done)) return;
-  std::uint64_t hash = hashing.finish(picture.rgb);
-  if (!rule.picture_due(hash, io.now())) return;
-  rule.sending(io.now());
-  std::optional<crypto::Bytes> jpeg = encode_jpeg(picture, kScreenJpegQuality);
-  if (!jpeg || !send_picture(rule.frame(), *jpeg, io)) {
-    rule.encode_failed(hash);
+void run_cycle(ScreenPictures& pictures, const ScreenSenderIo& io) {
+  std::optional<ScreenPictures::Outgoing> outgoing = pictures.next(io);
+  if (!outgoing) return;
+  ScreenSendRule& rule = pictures.rule();
+  if (!outgoing->jpeg || !send_picture(rule.frame(), *outgoing->jpeg, io)) {
+    rule.encode_failed(outgoing->hash);
     return;
   }
-  rule.sent(hash);
+  rule.sent(outgoing->hash);
 }
 
 }  // namespace
+
+std::optional<ScreenPictures::Outgoing> ScreenPictures::next(const ScreenSenderIo& io) {
+  PictureHashing hashing;
+  ahead_.begin(rule_.resend_due(io.now()));
+  auto rows_done = [&](std::size_t rows) {
+    hashing.advance(picture_.rgb, rows * picture_.width * 3);
+    if (ahead_.rows_hashed(rows, hashing.so_far())) encode_rows(rows);
+  };
+  if (!io.capture(kScreenMaxWidthPixels, kScreenMaxHeightPixels, picture_, rows_done)) {
+    encoder_.abort();
+    return std::nullopt;
+  }
+  ahead_.captured();
+  std::uint64_t hash = hashing.finish(picture_.rgb);
+  if (!rule_.picture_due(hash, io.now())) {
+    encoder_.abort();
+    return std::nullopt;
+  }
+  rule_.sending(io.now());
+  encode_rows(0);  // begins the JPEG when no rows came ahead
+  return Outgoing{.hash = hash, .jpeg = encoder_.finish(picture_)};
+}
+
+// Rows the picture had before its encoding began are encoded first, from the picture.
+void ScreenPictures::encode_rows(std::size_t rows) {
+  if (encoder_.idle()) {
+    encoder_.start(picture_, kScreenJpegQuality);
+    ++encodes_begun_;
+  }
+  encoder_.add_rows(picture_, rows);
+}
 
 ScreenSenderIo desktop_screen_sender_io(std::function<void(crypto::ByteView)> send) {
   return {
@@ -56,11 +82,10 @@ bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSender
 }
 
 void run_screen_sender(const std::atomic<bool>& stop, const ScreenSenderIo& io) {
-  ScreenSendRule rule(io.now());
-  platform::RgbFrame picture;
+  ScreenPictures pictures(io.now());
   while (!stop.load()) {
     auto cycle_start = io.now();
-    run_cycle(rule, picture, io);
+    run_cycle(pictures, io);
     auto spent = io.now() - cycle_start;
     if (spent < kScreenCycle) io.sleep(kScreenCycle - spent);
   }

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "crypto/bytes.h"
+#include "net/encode_ahead.h"
+#include "net/jpeg_codec.h"
 #include "net/screen_send_rule.h"
 #include "platform/rgb_frame.h"
 #include "platform/screen_capture.h"
@@ -27,6 +29,35 @@ struct ScreenSenderIo {
   std::function<void(crypto::ByteView inner_message)> send;
   std::function<ScreenSendRule::Clock::time_point()> now;
   std::function<void(std::chrono::nanoseconds)> sleep;
+};
+
+// A cycle's picture work: the capture, the unchanged-picture test and the JPEG, which is made
+// while the picture is captured once the picture looks like going out. Buffers and encoder are
+// kept from cycle to cycle.
+class ScreenPictures {
+ public:
+  explicit ScreenPictures(ScreenSendRule::Clock::time_point started) : rule_(started) {}
+
+  struct Outgoing {
+    std::uint64_t hash;
+    std::optional<crypto::ByteView> jpeg;  // none: encoding failed; else valid until the next call
+  };
+  // Captures a picture and, when it goes out, notes the time of the send and encodes it; none
+  // when the capture failed or the picture is skipped.
+  std::optional<Outgoing> next(const ScreenSenderIo& io);
+
+  ScreenSendRule& rule() { return rule_; }
+  // Pictures whose encoding began, finished or dropped; an unchanged screen adds none.
+  std::uint64_t encodes_begun() const { return encodes_begun_; }
+
+ private:
+  void encode_rows(std::size_t rows);
+
+  ScreenSendRule rule_;
+  platform::RgbFrame picture_;
+  EncodeAhead ahead_;
+  JpegRowEncoder encoder_;
+  std::uint64_t encodes_begun_ = 0;
 };
 
 // The desktop's capture, the steady clock and real sleeps around the given send.

@@ -72,7 +72,12 @@ void run_established_timers(NetState& state, Instant now) {
     }
   }
   std::uint64_t sent = session.sender->sent_bytes();
-  state.shared->with([sent](SessionState& shared) { shared.bytes_sent = sent; });
+  bool allow_input = state.shared->with([sent](SessionState& shared) {
+    shared.bytes_sent = sent;
+    return shared.allow_input;
+  });
+  // Switched off, input stops at once: nothing the partner pressed stays down.
+  if (!allow_input) release_held_input(state);
 
   if (unconfirmed_peer) {
     state.phase = {};

@@ -9,6 +9,7 @@
 #include "ui/app.h"
 #include "ui/drawable_text.h"
 #include "ui/palette.h"
+#include "ui/relay_window.h"
 #include "ui/widgets.h"
 
 namespace tavro::ui {

@@ -9,9 +9,13 @@
 #include "crypto/bytes.h"
 #include "helper/agent_client.h"
 #include "helper/auto_setup.h"
+#include "identity/data_dir.h"
 #include "identity/identity.h"
 #include "identity/password.h"
 #include "net/tunnel_thread.h"
+#include "net/udp_socket.h"
+#include "relay/constants.h"
+#include "relay/relay_client.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "ui/about_windows.h"
@@ -23,6 +27,7 @@
 #include "ui/menus.h"
 #include "ui/panels.h"
 #include "ui/partner_picture.h"
+#include "ui/relay_window.h"
 #include "ui/remote_view.h"
 #include "ui/screenshot_sample.h"
 #include "ui/session_bars.h"
@@ -42,9 +47,6 @@ void signal_window_showing() {
   }
   log_line("window is showing");
 }
-
-// Until the relay client runs, the window holds no sender and the initial relay state.
-WindowRelayHandle relay_not_started() { return {}; }
 
 struct SessionCopy {
   std::string partner_text;
@@ -86,7 +88,7 @@ void draw_controlled(App& app, GuiContext& context, PanelArea& area) {
   context.request_repaint_after(*layout_repaint_interval(Layout::Controlled));
   chat_side_panel(area, app, context);
   auto screen = central_panel(area, "controlled", {rgb(palette::kPanel), std::nullopt, {18, 18}});
-  being_controlled_screen(copy.partner_text, app.net_commands);
+  being_controlled_screen(copy.partner_text, app.net_commands, app.session);
 }
 
 void draw_home(App& app, GuiContext& context, PanelArea& area, const net::SessionStatus& status) {
@@ -147,6 +149,7 @@ void draw_windows(App& app, GuiContext& context) {
     WindowScope window(kGuideTitle, kGuideWidth, app.guide_open);
     if (window.shown()) quick_start_guide_body();
   }
+  relay_window(app, context);
   if (app.admin_window_open) {
     // Asked anew every frame, so a change made outside the program shows within a second.
     helper::HelperState state = helper::helper_service_state();
@@ -181,8 +184,11 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
   auto app = std::make_unique<App>();
   ScreenshotView view = ScreenshotView::Home;
   if (!screenshot_mode) {
-    app->relay_handle = relay_not_started();
-    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::nullopt, context.repaint_callback());
+    relay::RelayHandle relay = relay::start_relay(identity::data_dir(), std::string(relay::kRelayServiceUrl),
+                                                  context.repaint_callback(),
+                                                  relay::system_relay_environment(net::local_ipv4));
+    app->relay_handle = {std::move(relay.commands), std::move(relay.status)};
+    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::move(relay.link), context.repaint_callback());
     app->net_commands = std::move(sender);
     app->session = std::move(session);
   } else {
@@ -223,7 +229,9 @@ void react_to_status(App& app, GuiContext& context, const net::SessionStatus& no
     if (app.remote_texture) context.release_texture(*app.remote_texture);
     app.remote_texture.reset();
     app.last_modifiers = {};
+    app.held_down = {};
     app.last_pointer.reset();
+    app.texture_failure_logged = false;
   }
   app.last_status = now;
 }
@@ -232,6 +240,8 @@ void app_update(App& app, GuiContext& context) {
   if (++app.frame_count == kWindowShowingFrame) signal_window_showing();
   if (app.screenshot) run_screenshot_steps(*app.screenshot, app.frame_count, context);
 
+  // What the window is, not what it was asked to be: a request may not be followed.
+  app.full_screen = context.window_full_screen();
   net::SessionStatus status = app.session->with([](const net::SessionState& state) { return state.status; });
   react_to_status(app, context, status);
 

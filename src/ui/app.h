@@ -12,7 +12,9 @@
 #include "net/session_shared.h"
 #include "relay/relay_command.h"
 #include "relay/relay_status.h"
+#include "ui/being_controlled.h"
 #include "ui/content_frame.h"
+#include "ui/input_mapping.h"
 #include "ui/screenshot_mode.h"
 #include "ui/window_shell.h"
 
@@ -24,16 +26,6 @@ inline constexpr std::uint64_t kWindowShowingFrame = 5;
 struct WindowRelayHandle {
   std::optional<relay::RelayCommandSender> commands;
   relay::SharedRelayStatus status = relay::make_relay_status();
-};
-
-// The toolkit's modifier keys as the remote view last made them known to the partner.
-struct ModifierState {
-  bool alt = false;
-  bool ctrl = false;
-  bool shift = false;
-  bool command = false;
-  bool mac_command = false;
-  friend bool operator==(const ModifierState&, const ModifierState&) = default;
 };
 
 // Touched only on the GUI thread.
@@ -62,11 +54,18 @@ struct App final : Application {
   bool admin_window_open = false;
   bool reset_confirm = false;
   bool chat_open = false;
+  // The chat panel's width as the user dragged it.
+  float chat_panel_width = kChatPanelWidth;
   bool bar_hidden = false;
   bool full_screen = false;
   bool about_open = false;
   bool guide_open = false;
+  // The modifier keys as the remote view last made them known to the partner.
   ModifierState last_modifiers;
+  // The keys and buttons the partner was sent as pressed and not yet released.
+  HeldDown held_down;
+  // A picture the drawing layer could not take is logged once a session.
+  bool texture_failure_logged = false;
 };
 
 // The application creator: theme, the adapter's log line, identity and first password, the

@@ -1,5 +1,7 @@
 #include "ui/app_layout.h"
 
+#include <algorithm>
+
 #include "identity/id.h"
 #include "relay/constants.h"
 #include "wg/ipv4_net.h"
@@ -21,6 +23,10 @@ StatusChange status_change(const net::SessionStatus& last, const net::SessionSta
 std::optional<std::chrono::milliseconds> layout_repaint_interval(Layout layout) {
   if (layout == Layout::Home) return std::nullopt;
   return std::chrono::milliseconds(500);
+}
+
+float chat_panel_width(float wanted, float area_width) {
+  return std::max(kChatPanelMinWidth, std::min(wanted, area_width - kCentralPanelMinWidth));
 }
 
 std::string partner_id_text(std::optional<std::uint32_t> partner_id) {

@@ -39,6 +39,13 @@ StatusChange status_change(const net::SessionStatus& last, const net::SessionSta
 // The longest a frame of this layout may wait for the next; none: only input and wake-ups.
 std::optional<std::chrono::milliseconds> layout_repaint_interval(Layout layout);
 
+inline constexpr float kChatPanelMinWidth = 220.0f;
+inline constexpr float kCentralPanelMinWidth = 220.0f;
+
+// The chat panel's width for the width the user dragged it to: never under 220 points, and
+// never so wide that the panel beside it (the partner's picture) gets under 220.
+float chat_panel_width(float wanted, float area_width);
+
 // The partner ID in its grouped form, or empty without one.
 std::string partner_id_text(std::optional<std::uint32_t> partner_id);
 

@@ -1,14 +1,166 @@
 #include "ui/being_controlled.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/app.h"
+#include "ui/app_layout.h"
+#include "ui/content_frame.h"
+#include "ui/drawable_text.h"
 #include "ui/palette.h"
+#include "ui/session_texts.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace tavro::ui {
+namespace {
 
-void being_controlled_screen(const std::string&, const std::optional<net::NetCommandSender>&) {}
+constexpr float kCardMinHeight = 300.0f;
+constexpr float kCardMargin = 16.0f;
+constexpr float kInputRowHeight = 34.0f;
+constexpr float kSendButtonRoom = 56.0f;
+constexpr float kBubbleTextWidth = 200.0f;
+constexpr float kEdgeGripWidth = 4.0f;
+constexpr std::uint32_t kPartnerBubble = palette::kPanel;
 
-void chat_side_panel(PanelArea& area, App&, GuiContext&) {
-  auto chat = right_panel(area, "chat", kChatPanelWidth, {rgb(palette::kWhite), rgb(palette::kBorder), {10, 10}});
+void end_session_button(const std::optional<net::NetCommandSender>& net_commands) {
+  FontScope strong(font(FontFace::Strong, 14));
+  StyleColours text(ImGuiCol_Text, palette::kWhite);
+  constexpr const char* kText = "End the session";
+  float width = std::max(180.0f, ImGui::CalcTextSize(kText).x + ImGui::GetStyle().FramePadding.x * 2);
+  if (tint_button(kText, palette::kRed, ImVec2(width, 34.0f), 6.0f)) {
+    net::send_net_command(net_commands, {net::NetCommand::Disconnect{}});
+  }
+}
+
+// The panel's left edge, dragged: the width the user wants, kept by the App.
+void edge_grip(float& wanted_width) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImVec2 content = ImGui::GetCursorScreenPos();
+  ImGui::PushClipRect(window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y), false);
+  ImGui::SetCursorScreenPos(window->Pos);
+  ImGui::InvisibleButton("##chat-edge", ImVec2(kEdgeGripWidth, std::max(window->Size.y, 1.0f)));
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (ImGui::IsItemActive()) wanted_width -= ImGui::GetIO().MouseDelta.x;
+  ImGui::PopClipRect();
+  ImGui::SetCursorScreenPos(content);
+}
+
+void bubble(const net::ChatLine& line) {
+  // A partner's text is data: drawn as it is, its control characters made visible.
+  std::string text = drawable_outside_text(line.text);
+  ImVec2 size = ImGui::CalcTextSize(text.c_str(), nullptr, false, kBubbleTextWidth);
+  float width = size.x + 16.0f;
+  if (line.from_me) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+  ContentFrame frame({line.from_me ? palette::kAccent : kPartnerBubble, std::nullopt, ImVec2(8, 5), 8.0f});
+  TextWrapScope wrap(ImGui::GetCursorPosX() + kBubbleTextWidth);
+  label(text, line.from_me ? palette::kWhite : palette::kBodyText);
+}
+
+}  // namespace
+
+void being_controlled_screen(const std::string& partner_text, const std::optional<net::NetCommandSender>& net_commands,
+                             const net::SessionShared& session) {
+  ImVec2 available = ImGui::GetContentRegionAvail();
+  float width = std::max(1.0f, available.x - 2 * kCardMargin);
+  float min_height = std::min(available.y - 2 * kCardMargin, kCardMinHeight);
+  ContentFrame card({palette::kWhite, palette::kBorder, ImVec2(kCardMargin, kCardMargin), 10.0f});
+  ImVec2 top = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(width, 0));
+  TextWrapScope wrap(ImGui::GetCursorPosX() + width);
+  label("Your screen is being shared", font(FontFace::Strong, 20), palette::kHeading);
+  space(4);
+  label("Partner " + partner_text + " can see this screen.", palette::kBodyText);
+  label("Everything travels through a WireGuard-style tunnel that only you two can read.", palette::kCaption);
+  space(12);
+  // The click flips the shared flag itself, so the lock is held while the box is drawn.
+  {
+    // The panel has no border of its own, which would leave the box's border unseen on the card.
+    StyleColours border(ImGuiCol_Border, palette::kBorder);
+    session->with(
+        [](net::SessionState& state) { ImGui::Checkbox("Let them use my mouse and keyboard", &state.allow_input); });
+  }
+  space(12);
+  end_session_button(net_commands);
+  float used = ImGui::GetCursorScreenPos().y - top.y;
+  if (used < min_height) ImGui::Dummy(ImVec2(width, min_height - used));
+}
+
+void chat_side_panel(PanelArea& area, App& app, GuiContext&) {
+  float width = chat_panel_width(app.chat_panel_width, area.max.x - area.min.x);
+  app.chat_panel_width = width;
+  auto chat = right_panel(area, "chat", width, {rgb(palette::kWhite), rgb(palette::kBorder), {10, 10}});
+  edge_grip(app.chat_panel_width);
+  chat_title(app);
+}
+
+void chat_title(App& app) {
+  label("Chat", font(FontFace::Strong, 15), palette::kBodyText);
+  ImGui::Separator();
+  std::optional<std::string> counter = chat_byte_counter(app.chat_input);
+  float counter_height = counter ? ImGui::GetTextLineHeightWithSpacing() : 0.0f;
+  float height = std::max(1.0f, ImGui::GetContentRegionAvail().y - kInputRowHeight - counter_height);
+  {
+    StyleColours ground(ImGuiCol_ChildBg, palette::kWhite);
+    bool shown = ImGui::BeginChild("messages", ImVec2(0, height), false);
+    EndScope end(ImGui::EndChild);
+    if (shown) {
+      // Scrolled to the bottom, the list follows new messages; scrolled up, it stays.
+      bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+      chat_panel_body(app.session);
+      if (at_bottom) ImGui::SetScrollHereY(1.0f);
+    }
+  }
+  if (counter) label(*counter, font(TextStyle::Small), palette::kRed);
+  chat_input_row(app.net_commands, app.chat_input);
+}
+
+void chat_panel_body(const net::SessionShared& session) {
+  session->with([](net::SessionState& state) {
+    state.chat_received = 0;
+    if (state.chat.empty()) {
+      TextWrapScope wrap;
+      label("Messages travel through the same encrypted tunnel.", font(TextStyle::Small), palette::kCaption);
+      return;
+    }
+    for (const net::ChatLine& line : state.chat) {
+      bubble(line);
+      space(3);
+    }
+  });
+}
+
+void chat_input_row(const std::optional<net::NetCommandSender>& net_commands, std::string& chat_input) {
+  // Whether a message went in the last frame: the box takes the keyboard back before it is
+  // drawn (a focus request made after "Send" would go to the button, the last item).
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID refocus = ImGui::GetID("##chat-refocus");
+  if (storage.GetBool(refocus)) {
+    storage.SetBool(refocus, false);
+    ImGui::SetKeyboardFocusHere();
+  }
+  bool entered = false;
+  {
+    TextBoxFrame frame;
+    ItemWidthScope width(std::max(1.0f, ImGui::GetContentRegionAvail().x - kSendButtonRoom));
+    ImGui::InputTextWithHint("##chat-message", "Type a message", &chat_input);
+    entered = submitted_by_enter();
+  }
+  ImGui::SameLine();
+  bool clicked = false;
+  {
+    // As high as the box beside it.
+    StyleVars height;
+    height.push(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kTextBoxPaddingY));
+    clicked = ImGui::Button("Send");
+  }
+  if (decide_chat_send(clicked || entered, chat_input) != ChatSend::Send) return;
+  net::send_net_command(net_commands, {net::NetCommand::SendChat{std::exchange(chat_input, {})}});
+  storage.SetBool(refocus, true);
 }
 
 }  // namespace tavro::ui

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "ui/screen_rect.h"
+
 namespace tavro::ui {
 
 struct ContentFrameStyle {
@@ -15,12 +17,6 @@ struct ContentFrameStyle {
   ImVec2 margin;                        // left and right, top and bottom
   float rounding = 0.0f;
   ImDrawFlags corners = ImDrawFlags_RoundCornersAll;
-};
-
-struct ScreenRect {
-  ImVec2 min;
-  ImVec2 max;
-  bool contains(ImVec2 point) const { return point.x >= min.x && point.x < max.x && point.y >= min.y && point.y < max.y; }
 };
 
 class [[nodiscard]] ContentFrame {

@@ -13,10 +13,11 @@
 namespace tavro::ui {
 namespace {
 
-constexpr std::array<FontSpec, 15> kFontTable = {{
+constexpr std::array<FontSpec, 16> kFontTable = {{
     {FontFace::Proportional, 14.0f},  // body
     {FontFace::Proportional, 11.5f},  // small
     {FontFace::Proportional, 12.5f},
+    {FontFace::Proportional, 16.0f},  // the remote view's waiting text
     {FontFace::Proportional, 18.0f},  // heading
     {FontFace::Proportional, 22.0f},
     {FontFace::Strong, 14.0f},

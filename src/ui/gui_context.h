@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/adapter.h"
+#include "ui/frame_input.h"
 #include "ui/image.h"
 #include "ui/repaint.h"
 
@@ -59,10 +61,19 @@ class GuiContext {
   // The adapter of the GPU-layer renderers; none with OpenGL.
   std::optional<AdapterDescription> adapter() const;
 
+  // This frame's input events in their order, as the shell recorded them.
+  const FrameInput& frame_input() const { return frame_input_; }
+  // Whether the window really is in full screen now (not only asked to be).
+  bool window_full_screen() const { return window_full_screen_; }
+
   // The shell's side.
   WindowCommands take_commands();
   std::optional<Clock::time_point> next_frame_at() const { return next_frame_at_; }
   void forget_repaint_requests() { next_frame_at_.reset(); }
+  void begin_frame(FrameInput input, bool window_full_screen) {
+    frame_input_ = std::move(input);
+    window_full_screen_ = window_full_screen;
+  }
 
  private:
   std::optional<std::string> texture_size_error(const RgbaImage& image) const;
@@ -72,6 +83,8 @@ class GuiContext {
   std::optional<Clock::time_point> next_frame_at_;
   WindowCommands commands_;
   std::map<std::string, ImTextureID, std::less<>> kept_textures_;
+  FrameInput frame_input_;
+  bool window_full_screen_ = false;
 };
 
 }  // namespace tavro::ui

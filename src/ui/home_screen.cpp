@@ -41,14 +41,6 @@ void end_row(float row_top, float row_height) {
   ImGui::SetCursorPosY(row_top + row_height + ImGui::GetStyle().ItemSpacing.y);
 }
 
-bool enter_pressed() {
-  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-}
-
-// Enter submits: the box gave up the keyboard in this frame because Enter was pressed.
-bool submitted_by_enter() { return ImGui::IsItemDeactivated() && enter_pressed(); }
-
 void write_failed(const net::SessionShared& session, std::string text) {
   session->with([&](net::SessionState& state) { state.status = {net::SessionStatus::Failed{std::move(text)}}; });
 }

@@ -1,12 +1,20 @@
 #pragma once
 // The partner's picture while this PC controls it, and the input it forwards.
 #include "ui/gui_context.h"
+#include "ui/screen_rect.h"
 
 namespace tavro::ui {
 
 struct App;
 
-// The content of the central panel while controlling.
+// Where a picture of that size shows in the panel: as large as it allows, undistorted, centred.
+ScreenRect picture_rect(const ScreenRect& panel, ImVec2 picture_size);
+
+// "Waiting for your partner's screen…", centred in the panel.
+void waiting_for_screen(const ScreenRect& panel);
+
+// The content of the central panel while controlling: the picture, and this frame's input
+// sent to the partner.
 void remote_view(App& app, GuiContext& context);
 
 }  // namespace tavro::ui

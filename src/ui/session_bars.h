@@ -31,14 +31,22 @@ struct SessionBarItems {
   SessionCounters counters;
 };
 
-// Drawn inside the remote bar's frame.
+// A framed button with white body text on the fill, corners of radius 5.
+bool bar_button(const std::string& text, std::uint32_t fill);
+
+// Drawn inside the remote bar's frame: the bar in one row, or its tab while hidden.
 void remote_bar_row(const RemoteBarItems& items, const std::optional<net::NetCommandSender>& net_commands,
                     bool& chat_open, bool& bar_hidden, bool& full_screen, GuiContext& context);
+void remote_bar_ui(const RemoteBarItems& items, const std::optional<net::NetCommandSender>& net_commands,
+                   bool& chat_open, bool& bar_hidden, bool& full_screen, GuiContext& context);
 
 // The content height of the session bar's panel.
 float session_bar_height();
 
-// The content of the top panel "session_bar".
+// The content of the top panel "session_bar", in one row that ends with session_bar.
 void session_bar_traffic(const SessionBarItems& items, const std::optional<net::NetCommandSender>& net_commands);
+
+// The session bar's Disconnect, at the right edge of the row.
+void session_bar(const std::optional<net::NetCommandSender>& net_commands);
 
 }  // namespace tavro::ui

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "ui/drawable_text.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
 
@@ -47,6 +46,12 @@ void label(std::string_view text, std::uint32_t colour) {
 }
 
 void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
+
+bool submitted_by_enter() {
+  bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  return ImGui::IsItemDeactivated() && enter;
+}
 
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
@@ -100,16 +105,10 @@ void status_dot(std::uint32_t colour, float row_height) {
   ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + kSide / 2, at.y + row_height / 2), kSide / 2, rgb(colour));
 }
 
-void dot_status_line(std::string_view text, std::uint32_t dot_colour) {
-  float row_height = ImGui::GetTextLineHeight();
-  status_dot(dot_colour, row_height);
-  ImGui::SameLine();
-  TextWrapScope wrap;
-  label(drawable_outside_text(text), font(FontFace::Strong, text_style_font(TextStyle::Body).size), palette::kBodyText);
-}
-
 TextBoxFrame::TextBoxFrame() {
-  vars_.push(ImGuiStyleVar_FramePadding, ImVec2(8, 6)).push(ImGuiStyleVar_FrameRounding, 5.0f).push(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  vars_.push(ImGuiStyleVar_FramePadding, ImVec2(8, kTextBoxPaddingY))
+      .push(ImGuiStyleVar_FrameRounding, 5.0f)
+      .push(ImGuiStyleVar_FrameBorderSize, 1.0f);
   colours_.push(ImGuiCol_FrameBg, palette::kTextBox).push(ImGuiCol_Border, palette::kBorder);
 }
 

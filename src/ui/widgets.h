@@ -97,6 +97,9 @@ void label(std::string_view text, std::uint32_t colour);
 // Extra space of that many points before the next item.
 void space(float points);
 
+// The text box just drawn gave up the keyboard in this frame because Enter was pressed.
+bool submitted_by_enter();
+
 // A tooltip for the item just drawn while the pointer is over it.
 void hover_text(std::string_view text);
 
@@ -113,11 +116,11 @@ void spinner(GuiContext& context);
 // the given height.
 void status_dot(std::uint32_t colour, float row_height);
 
-// A 10-point dot and the text, strong, in a row of items centred vertically; a long text wraps.
-void dot_status_line(std::string_view text, std::uint32_t dot_colour);
-
 // The single-line text boxes' frame: inner margins 8 by 6, fill and border of the palette,
 // corners of radius 5.
+// The text boxes' inner margin above and below their text.
+inline constexpr float kTextBoxPaddingY = 6.0f;
+
 class [[nodiscard]] TextBoxFrame {
  public:
   TextBoxFrame();

@@ -8,7 +8,9 @@
 #include <chrono>
 
 #include "ui/fonts.h"
+#include "ui/frame_input_recorder.h"
 #include "ui/layer_common.h"
+#include "ui/window_state.h"
 
 namespace tavro::ui {
 namespace {
@@ -23,6 +25,11 @@ constexpr int kFramesAfterInput = 3;
 // A window that appears is measured in a hidden frame and shown in the next one, which must
 // follow without waiting for input; bounded, so nothing keeps the loop spinning.
 constexpr int kMaxSettlingFrames = 8;
+
+// How long a window manager may take to make the window full screen. SDL takes the screen's
+// size for the window as soon as it asks; when nobody did it in this time, SDL is told to
+// leave full screen again, so that the frames are laid out for the window as it is.
+constexpr std::chrono::seconds kFullScreenGrace{1};
 
 bool windows_settling() {
   for (ImGuiWindow* window : GImGui->Windows) {
@@ -103,18 +110,51 @@ bool is_input(const SDL_Event& event) {
   }
 }
 
-void carry_out(SDL_Window* window, DrawingLayer& layer, WindowCommands& commands, bool& closing) {
+// The window's full-screen state as the window system has it, and SDL's record brought in line
+// when the window manager did not follow a request.
+class FullScreenWatch {
+ public:
+  using Clock = GuiContext::Clock;
+
+  void requested(bool on) { check_at_ = on ? std::optional(Clock::now() + kFullScreenGrace) : std::nullopt; }
+
+  bool read(SDL_Window* window) {
+    bool real = window_is_full_screen(window);
+    if (check_at_ && Clock::now() >= *check_at_) {
+      check_at_.reset();
+      if (!real && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) undo_full_screen_request(window);
+    }
+    return real;
+  }
+
+  std::optional<Clock::time_point> check_at() const { return check_at_; }
+
+ private:
+  std::optional<Clock::time_point> check_at_;
+};
+
+void carry_out(SDL_Window* window, DrawingLayer& layer, WindowCommands& commands, FullScreenWatch& full_screen,
+               bool& closing) {
   if (commands.screenshot) {
     // The frame has just been drawn; its picture is still in the back buffer.
     auto picture = layer.read_pixels();
     ScreenshotAction action = std::move(commands.screenshot);
     action(picture ? *picture : RgbaImage{});
   }
-  if (commands.full_screen) SDL_SetWindowFullscreen(window, *commands.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (commands.full_screen) {
+    SDL_SetWindowFullscreen(window, *commands.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    full_screen.requested(*commands.full_screen);
+  }
   if (commands.inner_size) {
     SDL_SetWindowSize(window, static_cast<int>(commands.inner_size->x), static_cast<int>(commands.inner_size->y));
   }
   if (commands.close) closing = true;
+}
+
+std::optional<GuiContext::Clock::time_point> earliest(std::optional<GuiContext::Clock::time_point> a,
+                                                      std::optional<GuiContext::Clock::time_point> b) {
+  if (!a || !b) return a ? a : b;
+  return std::min(*a, *b);
 }
 
 // Waits for the next event or the deadline; false when the deadline came first.
@@ -165,6 +205,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   GuiContext context(**layer, wake_up);
   std::unique_ptr<Application> application = create(context);
 
+  FrameInputRecorder input;
+  FullScreenWatch full_screen;
   bool closing = false;
   int frames_owed = kSettlingFrames;
   std::optional<SDL_Event> held;
@@ -178,7 +220,7 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
       got = true;
     } else {
       std::optional<GuiContext::Clock::time_point> deadline =
-          frames_owed > 0 ? GuiContext::Clock::now() : context.next_frame_at();
+          frames_owed > 0 ? GuiContext::Clock::now() : earliest(context.next_frame_at(), full_screen.check_at());
       got = wait_for_event(event, deadline);
     }
     bool pressed_in_batch = false;
@@ -200,6 +242,7 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
         wake_up->taken();
         frames_owed = std::max(frames_owed, 1);
       } else {
+        input.record(event);
         ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) take_event_modifiers(event.key.keysym.mod);
         if (event.type == SDL_QUIT) closing = true;
@@ -209,17 +252,22 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
       got = SDL_PollEvent(&event) == 1;
     }
     if (closing) break;
-    auto due = context.next_frame_at();
+    auto due = earliest(context.next_frame_at(), full_screen.check_at());
     if (frames_owed == 0 && !(due && *due <= GuiContext::Clock::now())) continue;
 
     context.forget_repaint_requests();
+    context.begin_frame(input.take(), full_screen.read(window.window));
     (*layer)->new_frame();
+    // The back-end takes the pointer from SDL's global pointer state, which goes stale on X11
+    // after a click (no motion reaches the widgets until the next click); the events' own
+    // positions are the window's.
+    if (std::optional<ImVec2> pointer = input.pointer()) ImGui::GetIO().MousePos = *pointer;
     ImGui::NewFrame();
     application->update(context);
     ImGui::Render();
     (*layer)->render(ImGui::GetDrawData());
     WindowCommands commands = context.take_commands();
-    carry_out(window.window, **layer, commands, closing);
+    carry_out(window.window, **layer, commands, full_screen, closing);
     (*layer)->present();
     if (frames_owed > 0) --frames_owed;
     settling_frames = windows_settling() ? settling_frames + 1 : 0;

@@ -29,18 +29,6 @@ std::string ascii_lowered(std::string_view text) {
   return lowered;
 }
 
-// The first characters of a text, whole UTF-8 sequences only, with "…" when some are left off.
-std::string first_characters(std::string_view text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
-    ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  }
-  std::string shown(text.substr(0, end));
-  if (end < text.size()) shown += "…";
-  return shown;
-}
-
 std::string_view section_name_of(std::string_view line) {
   auto bracket = [](char c) { return c == '[' || c == ']'; };
   while (!line.empty() && bracket(line.front())) line.remove_prefix(1);

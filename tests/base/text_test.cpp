@@ -31,5 +31,12 @@ TEST(Split, KeepsEmptyPiecesAndBlanks) {
   EXPECT_EQ(split_at(" card,", ','), (std::vector<std::string>{" card", ""}));
 }
 
+TEST(FirstCharacters, WholeSequencesAndAnEllipsisWhenCut) {
+  EXPECT_EQ(first_characters("abcdef", 4), "abcd…");
+  EXPECT_EQ(first_characters("abcd", 4), "abcd");
+  EXPECT_EQ(first_characters("", 4), "");
+  EXPECT_EQ(first_characters("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4", 4), "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F…");
+}
+
 }  // namespace
 }  // namespace tavro

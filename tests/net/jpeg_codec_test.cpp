@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
+#include "net/turbojpeg_reference.h"
 #include "platform/downscale.h"
 #include "support/desktop_picture.h"
 
@@ -45,6 +47,101 @@ TEST(JpegCodec, RoundTripKeepsThePicture) {
 TEST(JpegCodec, EncoderRefusesInconsistentFrames) {
   EXPECT_FALSE(encode_jpeg({.rgb = std::vector<std::uint8_t>(11), .width = 2, .height = 2}, 60));
   EXPECT_FALSE(encode_jpeg({.rgb = {}, .width = 0, .height = 0}, 60));
+  EXPECT_FALSE(encode_jpeg({.rgb = std::vector<std::uint8_t>(65501 * 3), .width = 65501, .height = 1}, 60));
+}
+
+platform::RgbFrame noise_frame(std::size_t width, std::size_t height, unsigned seed) {
+  std::mt19937 noise(seed);
+  platform::RgbFrame frame{.rgb = std::vector<std::uint8_t>(width * height * 3), .width = width, .height = height};
+  for (auto& byte : frame.rgb) byte = static_cast<std::uint8_t>(noise());
+  return frame;
+}
+
+struct EncodedPicture {
+  const char* name;
+  platform::RgbFrame frame;
+  int quality;
+};
+
+// Sizes off the 16-pixel blocks, a JPEG larger than the first output buffer, both transforms.
+std::vector<EncodedPicture> encoded_pictures() {
+  return {
+      {"desktop", desktop_frame(), 60},
+      {"1x1", noise_frame(1, 1, 1), 60},
+      {"17x9", noise_frame(17, 9, 2), 60},
+      {"33x31", noise_frame(33, 31, 3), 60},
+      {"noise 1600x900", noise_frame(1600, 900, 4), 60},
+      {"quality 97", noise_frame(64, 48, 5), 97},
+  };
+}
+
+TEST(JpegCodec, SameBytesAsTheTurboJpegCompressItReplaced) {
+  for (const EncodedPicture& picture : encoded_pictures()) {
+    auto expected = test::turbojpeg_reference(picture.frame, picture.quality);
+    ASSERT_TRUE(expected) << picture.name;
+    auto jpeg = encode_jpeg(picture.frame, picture.quality);
+    ASSERT_TRUE(jpeg) << picture.name;
+    EXPECT_TRUE(*jpeg == *expected) << picture.name << ": " << jpeg->size() << " bytes, expected " << expected->size();
+  }
+}
+
+// The rows of a picture handed over in steps, as a capture makes them.
+std::optional<crypto::Bytes> encode_in_steps(JpegRowEncoder& encoder, const platform::RgbFrame& frame,
+                                             std::size_t step) {
+  encoder.start(frame, 60);
+  for (std::size_t rows = step; rows < frame.height; rows += step) encoder.add_rows(frame, rows);
+  auto jpeg = encoder.finish(frame);
+  if (!jpeg) return std::nullopt;
+  return crypto::Bytes(jpeg->begin(), jpeg->end());
+}
+
+TEST(JpegRowEncoder, RowsInAnyStepsGiveTheSameBytes) {
+  JpegRowEncoder encoder;  // one for all, as the sender keeps it
+  platform::RgbFrame desktop = desktop_frame();
+  auto expected = test::turbojpeg_reference(desktop, 60);
+  for (std::size_t step : {1u, 7u, 16u, 113u, 450u, 900u}) EXPECT_TRUE(encode_in_steps(encoder, desktop, step) == expected) << step;
+  platform::RgbFrame small = noise_frame(33, 31, 6);
+  EXPECT_TRUE(encode_in_steps(encoder, small, 5) == test::turbojpeg_reference(small, 60));
+  // Rows given again, or past the end, change nothing.
+  encoder.start(small, 60);
+  encoder.add_rows(small, 20);
+  encoder.add_rows(small, 10);
+  encoder.add_rows(small, 200);
+  auto jpeg = encoder.finish(small);
+  ASSERT_TRUE(jpeg);
+  EXPECT_TRUE(crypto::Bytes(jpeg->begin(), jpeg->end()) == test::turbojpeg_reference(small, 60));
+}
+
+TEST(JpegRowEncoder, FailedOrDroppedPicturesLeaveItReady) {
+  JpegRowEncoder encoder;
+  platform::RgbFrame good = noise_frame(40, 24, 7);
+  auto expected = test::turbojpeg_reference(good, 60);
+  EXPECT_TRUE(encoder.idle());
+
+  platform::RgbFrame broken = good;
+  broken.rgb.pop_back();
+  encoder.start(broken, 60);
+  EXPECT_FALSE(encoder.idle());  // failed, until finished
+  EXPECT_FALSE(encoder.finish(broken));
+  EXPECT_TRUE(encoder.idle());
+
+  // A picture that changes size between its rows fails.
+  encoder.start(good, 60);
+  encoder.add_rows(good, 16);
+  platform::RgbFrame other = noise_frame(24, 40, 8);
+  encoder.add_rows(other, 32);
+  EXPECT_FALSE(encoder.finish(good));
+
+  // Dropped half-way, by abort or by the next start.
+  encoder.start(good, 60);
+  encoder.add_rows(good, 8);
+  encoder.abort();
+  EXPECT_TRUE(encoder.idle());
+  encoder.start(other, 60);
+  encoder.add_rows(other, 20);
+  EXPECT_TRUE(encode_in_steps(encoder, good, 16) == expected);
+  encoder.abort();  // nothing begun: nothing happens
+  EXPECT_FALSE(encoder.finish(good));  // nor without a start
 }
 
 // The JPEG of a small picture with the sizes in its frame header replaced.

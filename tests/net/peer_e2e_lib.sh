@@ -13,8 +13,23 @@ peer="$(dirname "$1")/tavro-peer"
 [ -x "$peer" ] || fail "no tavro-peer beside $1"
 export TMPDIR="$work"
 pids=()
-# Peers that have ended already must not stop the clean-up of the others.
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+xservers=()
+# Peers that have ended already must not stop the clean-up of the others. X clients end by
+# themselves once their server goes, so the servers go last.
+trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
+      for p in "${xservers[@]}"; do kill "$p" 2>/dev/null || true; done
+      wait 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# start_display NAME WxH: a private X server of that size; sets $NAME to its display (":N").
+# Only the abstract socket, which is private to this namespace: a path socket in the shared
+# /tmp/.X11-unix would take the place of an outside server with the same number.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 "$2x24" -nolisten tcp -nolisten unix 3>"$work/$1.number" 2>/dev/null &
+  xservers+=($!)
+  for _ in $(seq 300); do [ -s "$work/$1.number" ] && break; sleep 0.1; done
+  [ -s "$work/$1.number" ] || fail "Xvfb for $1 did not start"
+  printf -v "$1" ':%s' "$(cat "$work/$1.number")"
+}
 
 # start_peer NAME ARGS...: runs tavro-peer with stdin from the FIFO $work/NAME.in (kept open on
 # file descriptor of the caller's choice through $NAME_fd) and output in $work/NAME.out.

@@ -4,10 +4,11 @@
 
 #include <random>
 
+#include "net/constants.h"
 #include "net/frame_reassembly.h"
 #include "net/jpeg_codec.h"
-#include "support/desktop_picture.h"
-#include "platform/downscale.h"
+#include "net/picture_hash.h"
+#include "net/turbojpeg_reference.h"
 
 namespace tavro::net {
 namespace {
@@ -16,34 +17,51 @@ using namespace std::chrono_literals;
 using Clock = ScreenSendRule::Clock;
 
 struct SentChunk {
+  int cycle;
   std::uint32_t frame;
   std::uint16_t index;
   std::uint16_t count;
   crypto::Bytes data;
+  bool operator==(const SentChunk&) const = default;
 };
+
+// What the screen gives in one cycle.
+struct ScriptedCapture {
+  ScriptedCapture(std::optional<platform::RgbFrame> shown, std::size_t steps = 4, bool fails = false)
+      : picture(std::move(shown)), row_steps(steps), fails_after_rows(fails) {}
+  ScriptedCapture(platform::RgbFrame shown) : ScriptedCapture(std::optional(std::move(shown))) {}
+
+  std::optional<platform::RgbFrame> picture;  // none: the capture fails at once
+  std::size_t row_steps;                       // rows reported in this many steps; 0: none (the agent's way)
+  bool fails_after_rows;                       // all rows reported, then the capture fails
+};
+
+using SenderLoop = void (*)(const std::atomic<bool>&, const ScreenSenderIo&);
 
 // A manual clock, a scripted screen and a record of what went out.
 class SenderRun {
  public:
-  // picture_for(cycle) gives the cycle's picture or none; the run stops after `cycles` captures.
-  SenderRun(int cycles, std::function<std::optional<platform::RgbFrame>(int)> picture_for,
-            std::chrono::milliseconds capture_takes = 0ms) {
+  // capture_for(cycle) gives the cycle's capture; the run stops after `cycles` captures.
+  SenderRun(int cycles, std::function<ScriptedCapture(int)> capture_for, std::chrono::milliseconds capture_takes = 0ms,
+            SenderLoop loop = run_screen_sender) {
     io_.capture = [=, this](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
-                            const platform::RowsDone&) {
+                            const platform::RowsDone& rows_done) {
       EXPECT_EQ(max_width, 1600u);
       EXPECT_EQ(max_height, 900u);
       capture_starts.push_back(now_ - start_);
       int cycle = captures_++;
       if (captures_ == cycles) stop_ = true;
       now_ += capture_takes;
-      std::optional<platform::RgbFrame> scripted = picture_for(cycle);
-      if (scripted) picture = std::move(*scripted);
-      return scripted.has_value();
+      ScriptedCapture scripted = capture_for(cycle);
+      if (!scripted.picture) return false;
+      picture = std::move(*scripted.picture);
+      for (std::size_t step = 1; step <= scripted.row_steps; ++step) rows_done(picture.height * step / scripted.row_steps);
+      return !scripted.fails_after_rows;
     };
     io_.send = [this](crypto::ByteView message) {
       auto chunk = parse_screen_chunk(message);
       ASSERT_TRUE(chunk);
-      sent.push_back({chunk->frame, chunk->chunk_index, chunk->chunk_count,
+      sent.push_back({captures_ - 1, chunk->frame, chunk->chunk_index, chunk->chunk_count,
                       crypto::Bytes(chunk->data.begin(), chunk->data.end())});
     };
     io_.now = [this] { return now_; };
@@ -51,7 +69,7 @@ class SenderRun {
       sleeps.push_back(duration);
       now_ += duration;
     };
-    run_screen_sender(stop_, io_);
+    loop(stop_, io_);
   }
 
   std::vector<std::uint32_t> frames_sent() const {
@@ -60,6 +78,14 @@ class SenderRun {
       if (frames.empty() || frames.back() != chunk.frame) frames.push_back(chunk.frame);
     }
     return frames;
+  }
+
+  std::vector<int> cycles_sent() const {
+    std::vector<int> cycles;
+    for (const SentChunk& chunk : sent) {
+      if (chunk.index == 0) cycles.push_back(chunk.cycle);
+    }
+    return cycles;
   }
 
   std::vector<SentChunk> sent;
@@ -106,9 +132,9 @@ TEST(ScreenSender, EveryChangedPictureIsAFrameThatReassembles) {
 }
 
 TEST(ScreenSender, CyclesWithoutAPictureSendNothing) {
-  SenderRun run(4, [](int cycle) -> std::optional<platform::RgbFrame> {
+  SenderRun run(4, [](int cycle) -> ScriptedCapture {
     if (cycle == 2) return flat_picture(1);
-    return std::nullopt;
+    return {std::nullopt};
   });
   EXPECT_EQ(run.frames_sent(), (std::vector<std::uint32_t>{1}));
   EXPECT_EQ(run.sleeps.size(), 4u);
@@ -146,6 +172,132 @@ TEST(ScreenSender, PictureThatDoesNotEncodeIsSkipped) {
   // The broken picture's hash is remembered, so its second cycle does not try again; the
   // third picture differs and goes out as frame 1.
   EXPECT_EQ(run.frames_sent(), (std::vector<std::uint32_t>{1}));
+}
+
+// The loop as it was before it encoded while capturing: the whole picture captured, hashed,
+// then compressed at once by TurboJPEG.
+void run_sender_as_before(const std::atomic<bool>& stop, const ScreenSenderIo& io) {
+  ScreenSendRule rule(io.now());
+  platform::RgbFrame picture;
+  auto cycle = [&] {
+    if (!io.capture(1600, 900, picture, [](std::size_t) {})) return;
+    std::uint64_t hash = picture_hash(picture.rgb);
+    if (!rule.picture_due(hash, io.now())) return;
+    rule.sending(io.now());
+    auto jpeg = test::turbojpeg_reference(picture, 60);
+    if (!jpeg || !send_picture(rule.frame(), *jpeg, io)) {
+      rule.encode_failed(hash);
+      return;
+    }
+    rule.sent(hash);
+  };
+  while (!stop.load()) {
+    auto cycle_start = io.now();
+    cycle();
+    auto spent = io.now() - cycle_start;
+    if (spent < kScreenCycle) io.sleep(kScreenCycle - spent);
+  }
+}
+
+// Large enough that each frame is more than 48 chunks.
+platform::RgbFrame noise_picture(unsigned seed, std::size_t width = 640, std::size_t height = 360) {
+  std::mt19937 noise(seed);
+  platform::RgbFrame picture = flat_picture(0, width, height);
+  for (auto& byte : picture.rgb) byte = static_cast<std::uint8_t>(noise());
+  return picture;
+}
+
+// The picture with the rows of one quarter (0 the top, 3 the bottom) inverted.
+platform::RgbFrame with_quarter_changed(platform::RgbFrame picture, std::size_t quarter) {
+  std::size_t row_bytes = picture.width * 3;
+  std::size_t first = picture.height * quarter / 4;
+  std::size_t last = picture.height * (quarter + 1) / 4;
+  for (std::size_t i = first * row_bytes; i < last * row_bytes; ++i) picture.rgb[i] = static_cast<std::uint8_t>(~picture.rgb[i]);
+  return picture;
+}
+
+TEST(ScreenSender, EncodingWhileCapturingSendsWhatTheWholePictureWouldHave) {
+  platform::RgbFrame a = noise_picture(1);
+  platform::RgbFrame top = with_quarter_changed(a, 0);
+  platform::RgbFrame bottom = with_quarter_changed(top, 3);
+  platform::RgbFrame middle = with_quarter_changed(bottom, 1);
+  platform::RgbFrame other = noise_picture(2);
+  platform::RgbFrame broken = noise_picture(3);
+  broken.rgb.pop_back();
+  auto script = [&](int cycle) -> ScriptedCapture {
+    switch (cycle) {
+      case 0: return a;                                  // the first picture goes out at once
+      case 1: return top;                                // changed in the first rows
+      case 2: return bottom;                             // changed in the last rows only
+      case 3: return bottom;                             // unchanged: skipped
+      case 4: return {other, 4, true};                   // a capture that fails after all its rows
+      case 15: return broken;                            // does not encode: its hash is remembered
+      case 16: return broken;                            // so it is not tried again
+      case 17: return bottom;
+      case 18: return middle;
+      case 19: return {other, 0};                        // no rows reported on the way
+      case 20: return other;                             // unchanged, though its rows came this time
+      case 21: return noise_picture(4, 160, 90);         // another size
+      case 22: return {noise_picture(4, 160, 90), 900};  // unchanged, rows reported one by one
+      default: return bottom;  // unchanged; the cycle more than 1 s after the last send resends it
+    }
+  };
+  SenderRun now(23, script);
+  SenderRun before(23, script, 0ms, run_sender_as_before);
+  EXPECT_EQ(now.cycles_sent(), (std::vector<int>{0, 1, 2, 13, 17, 18, 19, 21}));
+  EXPECT_EQ(now.frames_sent(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_GT(now.sent.size(), 8u * 48);  // noise: the chunk pauses come in too
+  EXPECT_TRUE(now.sent == before.sent);
+  EXPECT_EQ(now.sleeps, before.sleeps);
+  EXPECT_EQ(now.capture_starts, before.capture_starts);
+}
+
+TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
+  platform::RgbFrame still = noise_picture(5, 320, 180);
+  platform::RgbFrame changed = with_quarter_changed(still, 3);  // the last rows only
+  Clock::time_point now = Clock::time_point(1000h);
+  const platform::RgbFrame* shown = &still;
+  ScreenSenderIo io{
+      .capture = [&](std::uint32_t, std::uint32_t, platform::RgbFrame& picture, const platform::RowsDone& rows_done) {
+        picture = *shown;
+        for (std::size_t band = 1; band <= 4; ++band) rows_done(picture.height * band / 4);
+        return true;
+      },
+      .send = {},
+      .now = [&] { return now; },
+      .sleep = {},
+  };
+  ScreenPictures pictures(now);
+  struct Cycle {
+    const platform::RgbFrame* shown;
+    int count;         // cycles of 100 ms like this one
+    bool goes_out;     // in the last of them
+    std::uint64_t begun;  // encodings begun so far
+  };
+  std::vector<Cycle> cycles = {
+      {&still, 1, true, 1},     // the first picture
+      {&still, 10, false, 1},   // unchanged up to exactly 1 s after the send
+      {&still, 1, true, 2},     // then resent
+      {&changed, 1, true, 3},   // changed in its last band
+      {&changed, 5, false, 3},  // unchanged again
+  };
+  for (const Cycle& cycle : cycles) {
+    shown = cycle.shown;
+    for (int i = 0; i < cycle.count; ++i) {
+      now += 100ms;
+      auto outgoing = pictures.next(io);
+      bool last = i + 1 == cycle.count;
+      if (!outgoing) {
+        EXPECT_FALSE(last && cycle.goes_out);
+        continue;
+      }
+      ASSERT_TRUE(last && cycle.goes_out);
+      ASSERT_TRUE(outgoing->jpeg);
+      EXPECT_TRUE(crypto::Bytes(outgoing->jpeg->begin(), outgoing->jpeg->end()) == test::turbojpeg_reference(*shown, 60));
+      pictures.rule().sent(outgoing->hash);
+    }
+    EXPECT_EQ(pictures.encodes_begun(), cycle.begun);
+  }
 }
 
 }  // namespace

@@ -161,6 +161,47 @@ TEST_F(TwoPcs, InputReachesTheControlledSideOnlyWhileAllowed) {
   EXPECT_EQ(b.injected.size(), 1u);
 }
 
+namespace held {
+InputEvent key(std::uint16_t vk, bool pressed) { return {InputEvent::Key{vk, pressed}}; }
+InputEvent button(std::uint8_t number, bool pressed) { return {InputEvent::Button{number, pressed}}; }
+}  // namespace held
+
+TEST_F(TwoPcs, ARepeatedPressOfAHeldKeyIsLeftToTheDesktopsOwnRepeat) {
+  connect();
+  for (const InputEvent& event : {held::key(0x41, true), held::key(0x41, true), held::key(0x41, true),
+                                  held::key(0x41, false), held::key(0x41, true)}) {
+    a.command({NetCommand::Input{event}});
+  }
+  test::run_for(both, clock, 100ms);
+  EXPECT_EQ(b.injected, (std::vector<InputEvent>{held::key(0x41, true), held::key(0x41, false), held::key(0x41, true)}));
+}
+
+TEST_F(TwoPcs, WhatThePartnerHoldsDownIsReleasedWhenInputIsSwitchedOffOrTheSessionEnds) {
+  connect();
+  for (const InputEvent& event : {held::key(0x11, true), held::key(0x43, true), held::button(0, true)}) {
+    a.command({NetCommand::Input{event}});
+  }
+  test::run_for(both, clock, 100ms);
+  ASSERT_EQ(b.injected.size(), 3u);
+  b.shared->with([](SessionState& s) { s.allow_input = false; });
+  test::step(both, clock);
+  // Keys in the reverse order of their presses, then the buttons.
+  EXPECT_EQ(std::vector<InputEvent>(b.injected.begin() + 3, b.injected.end()),
+            (std::vector<InputEvent>{held::key(0x43, false), held::key(0x11, false), held::button(0, false)}));
+
+  b.shared->with([](SessionState& s) { s.allow_input = true; });
+  a.command({NetCommand::Input{held::key(0x10, true)}});
+  a.command({NetCommand::Input{held::button(2, true)}});
+  test::run_for(both, clock, 100ms);
+  b.injected.clear();
+  a.command({NetCommand::Disconnect{}});
+  ASSERT_TRUE(test::run_until(both, clock, [&] { return !b.session(); }, 1s));
+  EXPECT_EQ(b.injected, (std::vector<InputEvent>{held::key(0x10, false), held::button(2, false)}));
+  b.injected.clear();
+  test::run_for(both, clock, 100ms);
+  EXPECT_TRUE(b.injected.empty());  // released once
+}
+
 TEST_F(TwoPcs, SendChatWithoutASessionGoesNowhere) {
   a.command({NetCommand::SendChat{"nobody"}});
   test::run_for(both, clock, 100ms);

@@ -5,16 +5,8 @@ source "$(dirname "$0")/peer_e2e_lib.sh"
 probe="$(dirname "$1")/x11-probe"
 [ -x "$probe" ] || fail "no x11-probe beside $1"
 
-# Only the abstract socket, which is private to this namespace: a path socket in the shared
-# /tmp/.X11-unix would take the place of an outside server with the same number.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten unix 3>"$work/display" 2>/dev/null &
-xvfb=$!
-# The X clients end by themselves once the server goes, so the server goes last.
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-      kill $xvfb 2>/dev/null || true; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+start_display DISPLAY 1920x1080
+export DISPLAY
 
 "$probe" show 4 >"$work/show.log" &
 pids+=($!)

@@ -55,9 +55,10 @@ TEST(ConsoleRecord, RefusesWhatItCannotUse) {
 }
 
 TEST(ProcessSession, TheDisplayTheProcessStartedWith) {
-  // A process's environment can be read once its program has started up.
+  // A process's environment can be read once its program has started up (a loaded machine may
+  // take seconds to get there).
   auto settled = [](pid_t pid, std::uint32_t expected) {
-    for (int i = 0; i < 400 && process_session(pid) != expected; ++i) {
+    for (int i = 0; i < 2000 && process_session(pid) != expected; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return process_session(pid);

@@ -3,6 +3,7 @@
 // ready file, and the screenshot mode's start.
 #include "ui/app.h"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -11,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "base/channel.h"
 #include "base/ready_file.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -45,6 +47,8 @@ class Frames : public ::testing::Test {
   void frame(App& app) {
     ImGui::GetIO().DeltaTime = 1.0f / 60;
     context.forget_repaint_requests();
+    context.begin_frame(std::move(input), window_full_screen);
+    input = {};
     ImGui::NewFrame();
     app_update(app, context);
     ImGui::Render();
@@ -66,6 +70,9 @@ class Frames : public ::testing::Test {
   testing::TempDir scratch;
   testing::ScopedEnv env;
   NoDrawingLayer layer{8192};
+  // What the shell hands the next frame.
+  FrameInput input;
+  bool window_full_screen = false;
   GuiContext context{layer, std::make_shared<WakeUp>(0)};
 };
 
@@ -196,10 +203,11 @@ TEST_F(Frames, LeavingControllingLeavesFullScreenFirstAndResetsTheSession) {
   set_status(app, {S::Controlling{}});
   frame(app);
   (void)context.take_commands();
-  app.full_screen = true;
+  window_full_screen = true;  // as the window system reads it back
   app.bar_hidden = true;
   app.last_pointer = ImVec2(0.5f, 0.5f);
   app.last_modifiers.ctrl = true;
+  app.held_down.keys = {0x41};
   app.remote_texture = reinterpret_cast<ImTextureID>(7);
   set_status(app, {S::Idle{"The partner ended the session"}});
   frame(app);
@@ -212,11 +220,12 @@ TEST_F(Frames, LeavingControllingLeavesFullScreenFirstAndResetsTheSession) {
   EXPECT_EQ(layer.textures_released, 1);
   EXPECT_FALSE(app.full_screen || app.bar_hidden || app.remote_texture || app.last_pointer || app.remote_bar_rect);
   EXPECT_EQ(app.last_modifiers, ModifierState{});
+  EXPECT_EQ(app.held_down, HeldDown{});
 }
 
 TEST_F(Frames, OnlyLeavingControllingTouchesTheWindow) {
   App app;
-  app.full_screen = true;  // as if it had stayed set: nothing but leaving Controlling clears it
+  window_full_screen = true;  // as the window reads back: nothing but leaving Controlling asks to leave it
   for (S status : {S{S::Searching{}}, S{S::Failed{"Wrong password"}}, S{S::Idle{"a"}}, S{S::Idle{"b"}},
                    S{S::Controlled{}}, S{S::Idle{}}}) {
     set_status(app, status);
@@ -266,6 +275,152 @@ TEST_F(Frames, APictureOfTheWrongByteCountIsAnInvariantFailure) {
   CrashHook previous = set_crash_hook([](const FailureReport&) {});
   EXPECT_THROW(take_partner_picture(app, context), InvariantFailure);
   set_crash_hook(previous);
+}
+
+TEST_F(Frames, APictureTheDeviceCannotHoldClearsTheTextureAndIsLoggedOnce) {
+  NoDrawingLayer small_device{16};
+  GuiContext small{small_device, std::make_shared<WakeUp>(0)};
+  App app;
+  set_status(app, {S::Controlling{}});
+  auto publish = [&](std::uint64_t seq, std::uint32_t side) {
+    app.session->with([&](net::SessionState& state) {
+      state.frame_seq = seq;
+      state.frame = net::RemoteFrame{std::vector<std::uint8_t>(side * side * 4, 1), side, side};
+    });
+  };
+  publish(1, 8);
+  take_partner_picture(app, small);
+  ASSERT_TRUE(app.remote_texture.has_value());
+  publish(2, 32);
+  take_partner_picture(app, small);
+  EXPECT_FALSE(app.remote_texture.has_value());
+  EXPECT_EQ(small_device.textures_released, 1);  // the old one goes with the failure
+  publish(3, 64);
+  take_partner_picture(app, small);
+  std::string log = testing::read_text(scratch / "TAVRO-log.txt");
+  const std::string line = "could not show the partner's picture: a texture of 32 by 32 pixels";
+  EXPECT_NE(log.find(line), std::string::npos);
+  EXPECT_EQ(log.find("could not show"), log.rfind("could not show"));
+  // A picture it can hold shows again.
+  publish(4, 8);
+  take_partner_picture(app, small);
+  EXPECT_TRUE(app.remote_texture.has_value());
+}
+
+// The frames' recorded input reaches the session thread as Input commands, once a picture shows.
+TEST_F(Frames, TheRemoteViewSendsTheFramesInputOnceAPictureShows) {
+  App app;
+  auto [sender, receiver] = make_channel<net::NetCommand>();
+  app.net_commands = std::move(sender);
+  set_status(app, {S::Controlling{}});
+  auto sent = [&receiver] {
+    std::vector<net::InputEvent> events;
+    for (auto next = receiver.try_recv(); std::holds_alternative<net::NetCommand>(next); next = receiver.try_recv()) {
+      events.push_back(std::get<net::NetCommand::Input>(std::get<net::NetCommand>(next).command).event);
+    }
+    return events;
+  };
+  ImGui::GetIO().MousePos = ImVec2(360, 230);
+  input.events = {{FrameEvent::Key{SDLK_a, true, false, {}}}, {FrameEvent::PointerMoved{ImVec2(360, 230)}}};
+  frame(app);
+  EXPECT_TRUE(sent().empty());  // waiting for the partner's screen
+  // A 64 by 32 picture in the 720 by 460 window: 720 by 360, 50 points from the top.
+  app.session->with([](net::SessionState& state) {
+    state.frame_seq = 1;
+    state.frame = net::RemoteFrame{std::vector<std::uint8_t>(64 * 32 * 4, 9), 64, 32};
+  });
+  input.events = {{FrameEvent::PointerMoved{ImVec2(360, 230)}}, {FrameEvent::Key{SDLK_b, true, false, {}}}};
+  frame(app);
+  std::vector<net::InputEvent> events = sent();
+  ASSERT_EQ(events.size(), 2u);
+  auto move = std::get<net::InputEvent::PointerMove>(events[0].action);
+  EXPECT_NEAR(move.x, 0.5f, 1e-4);
+  EXPECT_NEAR(move.y, 0.5f, 1e-4);
+  EXPECT_EQ(events[1], (net::InputEvent{net::InputEvent::Key{0x42, true}}));
+  // The session ends with B down: the App forgets it (the partner releases it itself).
+  set_status(app, {S::Idle{}});
+  frame(app);
+  EXPECT_EQ(app.held_down, HeldDown{});
+}
+
+TEST_F(Frames, DrawingTheChatMarksEveryMessageRead) {
+  App app;
+  app.session->with([](net::SessionState& state) {
+    state.status = {S::Controlled{}};
+    state.chat = {{"hello", false}, {"tab\there\x01", false}, {"hi", true}};
+    state.chat_received = 2;
+  });
+  frame(app);
+  EXPECT_EQ(app.session->snapshot().chat_received, 0u);
+  // While controlling with the panel closed the count stays for the bar to show.
+  set_status(app, {S::Controlling{}});
+  app.session->with([](net::SessionState& state) { state.chat_received = 3; });
+  frame(app);
+  EXPECT_EQ(app.session->snapshot().chat_received, 3u);
+  app.chat_open = true;
+  frame(app);
+  EXPECT_EQ(app.session->snapshot().chat_received, 0u);
+}
+
+TEST_F(Frames, TheChatBoxSendsWithEnterOrSendKeepsBlanksAndKeepsTheKeyboard) {
+  App app;
+  auto [sender, receiver] = make_channel<net::NetCommand>();
+  app.net_commands = std::move(sender);
+  set_status(app, {S::Controlled{}});
+  auto sent = [&receiver] {
+    std::vector<std::string> texts;
+    for (auto next = receiver.try_recv(); std::holds_alternative<net::NetCommand>(next); next = receiver.try_recv()) {
+      texts.push_back(std::get<net::NetCommand::SendChat>(std::get<net::NetCommand>(next).command).text);
+    }
+    return texts;
+  };
+  ImGuiIO& io = ImGui::GetIO();
+  constexpr int kEnterIndex = 40;
+  io.KeyMap[ImGuiKey_Enter] = kEnterIndex;
+  io.MouseDoubleClickTime = 0.0f;  // frames come fast here: two clicks are two clicks
+  // The message box sits at the bottom of the chat panel, "Send" at its right.
+  const ImVec2 box(520, 437), send(690, 437);
+  auto click = [&](ImVec2 at) {
+    io.MousePos = at;
+    frame(app);
+    io.MouseDown[0] = true;
+    frame(app);
+    io.MouseDown[0] = false;
+    frame(app);
+  };
+  auto press_enter = [&] {
+    io.KeysDown[kEnterIndex] = true;
+    frame(app);
+    io.KeysDown[kEnterIndex] = false;
+    frame(app);
+  };
+  auto box_has_keyboard = [] {
+    ImGuiInputTextState* box = ImGui::GetInputTextState(ImGui::GetActiveID());
+    return ImGui::GetActiveID() != 0 && box != nullptr;
+  };
+  frame(app);
+  click(box);
+  ASSERT_TRUE(box_has_keyboard());
+  io.AddInputCharactersUTF8("   ");
+  frame(app);
+  press_enter();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(app.chat_input, "   ");
+  click(box);  // Enter let go of the box
+  io.AddInputCharactersUTF8("hi ");
+  frame(app);
+  press_enter();
+  EXPECT_EQ(sent(), std::vector<std::string>{"   hi "});
+  EXPECT_EQ(app.chat_input, "");
+  frame(app);  // the box is asked for in the frame after the message, and has it in the next
+  EXPECT_TRUE(box_has_keyboard());  // the next message is typed at once
+  io.AddInputCharactersUTF8("again");
+  frame(app);
+  click(send);
+  EXPECT_EQ(sent(), std::vector<std::string>{"again"});
+  frame(app);
+  frame(app);
+  EXPECT_TRUE(box_has_keyboard());
 }
 
 TEST(TakeNewFrame, MovesThePictureOutOnceItsSequenceNumberMoved) {

@@ -1,16 +1,13 @@
 # A private display inside the script's network namespace, the window on it, and a person's
 # ways with it: clicks, typing, pictures of the window and reading them back. Sourced after
 # tests/net/peer_e2e_lib.sh (or a library built on it), with $tavro set.
-
-# Only the abstract socket, which is private to this namespace.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3>"$work/display" 2>/dev/null &
-xvfb=$!
-# The X clients end by themselves once the server goes, so the server goes last.
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-      kill $xvfb 2>/dev/null || true; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+# The peer scripts' private display (tests/net/peer_e2e_lib.sh), started here without its
+# start_display, whose name a helper script's library gives to its own.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3>"$work/window-display" 2>/dev/null &
+xservers+=($!)
+for _ in $(seq 300); do [ -s "$work/window-display" ] && break; sleep 0.1; done
+[ -s "$work/window-display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/window-display")
 # A test's keys are pressed and released by xdotool; on a loaded machine the release can come
 # late enough for the server's key repeat to type a character twice.
 xset -r
@@ -25,7 +22,8 @@ start_window() {
     >"$work/window.out" 2>&1 &
   window_pid=$!
   pids+=($window_pid)
-  local deadline=$((SECONDS + 30))
+  # Generous: on a loaded machine (sanitizers, suites beside) the first frames can take long.
+  local deadline=$((SECONDS + 90))
   until [ -s "$work/window/ready" ]; do
     [ $SECONDS -lt $deadline ] || fail "the window did not show: $(cat "$work/window.out")"
     sleep 0.1
@@ -100,3 +98,4 @@ read_agreed() {
     readings+=("$seen")
   done
 }
+

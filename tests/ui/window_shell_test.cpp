@@ -148,31 +148,28 @@ TEST(WindowShell, InnerSizeCommandResizesTheWindow) {
   EXPECT_EQ(picture->height, 780u);
 }
 
-TEST(WindowShell, FullScreenCoversTheScreenAndLeavingItRestoresTheWindow) {
-  enum class Step { Enter, Entered, Left } step = Step::Enter;
-  ImVec2 full;
-  bool restored = false;
+// Xvfb here has no window manager, so nobody makes the window full screen: the frames read
+// that back, and once the window manager's time is up SDL is told so, and the frames are laid
+// out for the window as it is again. (With a window manager: tests/ui/window_remote_view_e2e.)
+TEST(WindowShell, FullScreenThatNobodyMadeIsNotPretended) {
+  bool ever_full_screen = false;
+  bool laid_out_for_the_screen = false;
+  bool back = false;
+  auto started = std::chrono::steady_clock::now();
   auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t frame, GuiContext& context) {
-    context.request_repaint();
     ImVec2 size = ImGui::GetIO().DisplaySize;
-    if (step == Step::Enter) {
-      context.set_full_screen(true);
-      step = Step::Entered;
-    } else if (step == Step::Entered && size.x == 1280 && size.y == 800) {
-      full = size;
-      context.set_full_screen(false);
-      context.set_inner_size(720, 460);
-      step = Step::Left;
-    } else if (step == Step::Left && size.x == 720 && size.y == 460) {
-      restored = true;
-      context.close();
-    }
-    if (frame > 600) context.close();
+    ever_full_screen = ever_full_screen || context.window_full_screen();
+    if (frame == 1) context.set_full_screen(true);
+    if (size.x == 1280 && size.y == 800) laid_out_for_the_screen = true;
+    back = frame > 1 && size.x == 720 && size.y == 460 && std::chrono::steady_clock::now() - started > std::chrono::seconds(1);
+    // Without input the loop waits for the check itself; these frames only watch.
+    context.request_repaint_after(std::chrono::milliseconds(100));
+    if (back || frame > 100) context.close();
   });
   ASSERT_TRUE(run.has_value()) << run.error();
-  EXPECT_EQ(full.x, 1280);
-  EXPECT_EQ(full.y, 800);
-  EXPECT_TRUE(restored);
+  EXPECT_FALSE(ever_full_screen);
+  EXPECT_TRUE(laid_out_for_the_screen);  // SDL's own belief, until it is told
+  EXPECT_TRUE(back);
 }
 
 SDL_Event key_event(std::uint32_t type, SDL_Scancode scancode, std::uint16_t mod) {

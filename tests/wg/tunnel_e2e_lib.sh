@@ -3,6 +3,8 @@
 # 10.10.0.1/16 so that its kernel answers there, and tavro-wg-peer driven through FIFOs.
 # $1 is the tavro-wg-peer executable.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/driven_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/hub_lib.sh"
 driver=$(readlink -f "$1")
 [ -x "$driver" ] || fail "no tavro-wg-peer at $1"
 n=$$
@@ -42,15 +44,7 @@ wg genpsk >"$work/psk"
 
 # start_hub: wireguard-go in the hub namespace, the PC as its one peer (with the pre-shared key).
 start_hub() {
-  # Not through in_hub: $! must be wireguard-go itself, so that the clean-up ends it.
-  ip netns exec "$hub_ns" env WG_PROCESS_FOREGROUND=1 wireguard-go "$hub_if" >"$work/wireguard-go.log" 2>&1 &
-  wg_pid=$!
-  local tries=0
-  until in_hub wg show "$hub_if" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "wireguard-go did not come up: $(cat "$work/wireguard-go.log")"
-    sleep 0.05
-  done
+  start_wireguard_go
   in_hub wg set "$hub_if" private-key "$work/hub.key" listen-port 51824 \
     peer "$(cat "$work/pc.pub")" preshared-key "$work/psk" allowed-ips 10.10.0.2/32
   ip -n "$hub_ns" addr add 10.10.0.1/16 dev "$hub_if"
@@ -84,27 +78,6 @@ start() {
   ip netns exec "$ns" "$driver" "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
   pids+=($!)
   printf -v "${name}_pid" '%d' $!
-}
-
-# say NAME LINE: one command line to a driver.
-say() {
-  local fd_var="${1}_fd"
-  echo "$2" >&"${!fd_var}"
-}
-
-# wait_for NAME TEXT SECONDS: until a line of NAME's output contains TEXT.
-wait_for() {
-  local file="$work/$1.out" deadline=$((SECONDS + $3))
-  until grep -qF -- "$2" "$file" 2>/dev/null; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "--- $file:" >&2
-      cat "$file" >&2
-      echo "--- $work/$1.err:" >&2
-      cat "$work/$1.err" >&2 2>/dev/null
-      fail "no '$2' from $1 within $3 s"
-    fi
-    sleep 0.05
-  done
 }
 
 # wait_for_new NAME TEXT SECONDS SINCE: as wait_for, among the lines after the first SINCE.

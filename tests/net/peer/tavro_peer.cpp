@@ -3,15 +3,20 @@
 //   tavro-peer serve --password PW [--home DIR]
 //   tavro-peer connect ID PW [--home DIR] [--save-frames DIR]
 //   tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS
+//   tavro-peer relay-files --home DIR
 // Commands on standard input, one a line: chat TEXT, move X Y, button N 1|0, wheel D,
-// key VK 1|0, allow-input 1|0, bye. End of input closes the session thread as a closing
-// window does. A partner streams the screen of the display in DISPLAY and injects input there;
+// key VK 1|0, allow-input 1|0, connect ID PW, bye. End of input closes the session thread as
+// a closing window does. --relay (with --home) starts the relay client with the built-in relay
+// URL as the window does and hands its link to the session thread; its state is reported as
+// "relay" events, and relay-join, relay-reset, relay-check and relay-import FILE send its
+// commands. relay-files tells what the relay state files in DIR's data folder hold. A partner streams the screen of the display in DISPLAY and injects input there;
 // --save-frames keeps the latest picture received as DIR/latest.png. flood sends garbage first
 // handshake messages from FROM_IP at the given rate, as a hostile sender would, and ends.
 // The helper switches (--service, --desktop-agent, --install-helper, --uninstall-helper) run
 // the helper modes as the real executable does, so a copy of tavro-peer can be installed as
 // the helper and its agent serves tavro-peer partners.
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <algorithm>
 #include <atomic>
@@ -37,9 +42,16 @@
 #include "helper/helper_modes.h"
 #include "identity/id.h"
 #include "identity/identity.h"
+#include "identity/data_dir.h"
 #include "net/tunnel_thread.h"
+#include "net/udp_socket.h"
 #include "net/wire.h"
+#include "relay/constants.h"
+#include "relay/relay_client.h"
+#include "relay/state_files.h"
+#include "ui/app_layout.h"
 #include "ui/picture_file.h"
+#include "wg/config_text.h"
 
 namespace {
 
@@ -60,7 +72,9 @@ void emit(json event) {
   std::cerr << "tavro-peer: " << problem << "\n"
             << "usage: tavro-peer serve --password PW [--home DIR]\n"
             << "       tavro-peer connect ID PW [--home DIR] [--save-frames DIR]\n"
-            << "       tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS\n";
+            << "       tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS\n"
+            << "       tavro-peer relay-files --home DIR\n"
+            << "options: --relay (with --home)\n";
   std::exit(2);
 }
 
@@ -99,6 +113,8 @@ int flood(int argc, char** argv) {
 
 struct Options {
   bool serve = false;
+  bool relay = false;
+  bool files = false;
   std::string password;
   std::optional<identity::Id> partner_id;
   std::optional<std::string> home;
@@ -120,6 +136,8 @@ Options parse_options(int argc, char** argv) {
         options.password = args[i + 1];
       }
       ++i;
+    } else if (args[i] == "--relay") {
+      options.relay = true;
     } else {
       positional.push_back(args[i]);
     }
@@ -128,6 +146,9 @@ Options parse_options(int argc, char** argv) {
   if (positional[0] == "serve") {
     if (positional.size() != 1 || options.password.empty()) usage("serve takes --password PW");
     options.serve = true;
+  } else if (positional[0] == "relay-files") {
+    if (!options.home) usage("relay-files takes --home DIR");
+    options.files = true;
   } else if (positional[0] == "connect") {
     if (positional.size() != 3) usage("connect takes ID and PW");
     options.partner_id = identity::parse_typed_id(positional[1]);
@@ -136,6 +157,7 @@ Options parse_options(int argc, char** argv) {
   } else {
     usage("unknown mode " + positional[0]);
   }
+  if (options.relay && !options.home) usage("--relay needs --home");
   return options;
 }
 
@@ -160,6 +182,13 @@ std::optional<net::NetCommand> parse_command(const std::string& line) {
     return net::NetCommand{net::NetCommand::SendChat{text}};
   }
   if (word == "bye") return net::NetCommand{net::NetCommand::Disconnect{}};
+  if (word == "connect") {
+    std::string id_text, password;
+    if (!(in >> id_text >> password)) return std::nullopt;
+    auto id = identity::parse_typed_id(id_text);
+    if (!id) return std::nullopt;
+    return net::NetCommand{net::NetCommand::Connect{*id, password, std::nullopt}};
+  }
   net::InputEvent event{net::InputEvent::PointerMove{}};
   if (word == "move") {
     float x, y;
@@ -183,12 +212,63 @@ std::optional<net::NetCommand> parse_command(const std::string& line) {
   return net::NetCommand{net::NetCommand::Input{event}};
 }
 
-json status_event(const net::SessionStatus& status) {
+json status_event(const net::SessionState& session) {
   static const char* names[] = {"Idle", "Searching", "Handshaking", "Controlling", "Controlled", "Failed"};
+  const net::SessionStatus& status = session.status;
   json event{{"event", "status"}, {"status", names[status.state.index()]}};
   if (auto* idle = std::get_if<net::SessionStatus::Idle>(&status.state); idle && idle->reason) event["text"] = *idle->reason;
   if (auto* failed = std::get_if<net::SessionStatus::Failed>(&status.state)) event["text"] = failed->text;
+  // What the session bar of a controlled window adds to its title.
+  if (status.is<net::SessionStatus::Controlled>()) event["suffix"] = ui::relay_suffix(session.partner_addr);
   return event;
+}
+
+json relay_event(const relay::RelayStatus& status) {
+  static const char* names[] = {"NotJoined", "Joining", "Connecting", "Online", "Retrying", "Failed"};
+  json event{{"event", "relay"}, {"state", names[status.state.state.index()]}, {"imported", status.imported}};
+  if (auto* retrying = std::get_if<relay::RelayState::Retrying>(&status.state.state)) event["text"] = retrying->text;
+  if (auto* failed = std::get_if<relay::RelayState::Failed>(&status.state.state)) event["text"] = failed->text;
+  if (status.notice) event["notice"] = *status.notice;
+  if (status.partner_id) event["partner_id"] = *status.partner_id;
+  if (status.address) event["address"] = wg::format_ipv4(*status.address);
+  return event;
+}
+
+bool same_relay_view(const relay::RelayStatus& a, const relay::RelayStatus& b) {
+  return a.state == b.state && a.notice == b.notice && a.partner_id == b.partner_id && a.address == b.address &&
+         a.imported == b.imported;
+}
+
+std::optional<relay::RelayCommand> parse_relay_command(const std::string& line) {
+  if (line == "relay-join") return relay::RelayCommand{relay::RelayCommand::Join{}};
+  if (line == "relay-reset") return relay::RelayCommand{relay::RelayCommand::Reset{}};
+  if (line == "relay-check") return relay::RelayCommand{relay::RelayCommand::CheckServer{}};
+  if (line.starts_with("relay-import ")) {
+    std::ifstream file(line.substr(13), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return relay::RelayCommand{relay::RelayCommand::Import{text.str()}};
+  }
+  return std::nullopt;
+}
+
+// What the state files of the data folder hold, as the relay client would read them.
+int relay_files(const Options& options) {
+  ::setenv("HOME", options.home->c_str(), 1);
+  ::unsetenv("APPDATA");
+  relay::StateFolder files{identity::data_dir(), &relay::relay_user_protection()};
+  json event{{"event", "relay_files"}};
+  if (auto text = relay::read_protected_file(files, relay::kConfigFileName)) {
+    auto config = wg::parse_tunnel_config(*text);
+    event["config"] = config ? json(config->device_id.value_or("")) : json("unparsable");
+  }
+  if (auto text = relay::read_protected_file(files, relay::kDeviceFileName)) {
+    auto identity = relay::parse_device_file(*text);
+    event["device"] = identity ? json(identity->device_id) : json("unparsable");
+    if (identity) event["partner_id"] = identity->partner_id;
+  }
+  emit(event);
+  return 0;
 }
 
 // Written beside and renamed, so a reader never sees half a picture.
@@ -230,11 +310,23 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string(argv[1]) == "flood") return flood(argc, argv);
   Options options = parse_options(argc, argv);
+  if (options.files) return relay_files(options);
   identity::Identity identity = make_identity(options);
   identity::Id own_id = identity::id_from_public_key(identity.public_key);
   auto wake = std::make_shared<Wake>();
+  std::optional<relay::RelayLink> link;
+  std::optional<relay::RelayCommandSender> relay_commands;
+  relay::SharedRelayStatus relay_status = relay::make_relay_status();
+  if (options.relay) {
+    relay::RelayHandle handle = relay::start_relay(identity::data_dir(), std::string(relay::kRelayServiceUrl),
+                                                   [wake] { wake->wake(); },
+                                                   relay::system_relay_environment(net::local_ipv4));
+    relay_commands = std::move(handle.commands);
+    relay_status = std::move(handle.status);
+    link.emplace(std::move(handle.link));
+  }
   auto [commands, shared] = net::spawn_tunnel_thread(std::move(identity), options.serve ? options.password : "",
-                                                     std::nullopt, [wake] { wake->wake(); });
+                                                     std::move(link), [wake] { wake->wake(); });
 
   std::atomic<bool> input_closed = false;
   std::optional<net::NetCommandSender> sender(std::move(commands));
@@ -251,13 +343,16 @@ int main(int argc, char** argv) {
         emit({{"event", "allow_input"}, {"allow", allow}});
         continue;
       }
-      if (auto command = parse_command(line)) {
+      if (auto relay_command = parse_relay_command(line)) {
+        if (relay_commands) relay_commands->send(std::move(*relay_command));
+      } else if (auto command = parse_command(line)) {
         sender->send(std::move(*command));
       } else {
         std::cerr << "tavro-peer: not a command: " << line << "\n";
       }
     }
     sender.reset();  // the session thread ends the session with bye and returns
+    relay_commands.reset();
     input_closed = true;
     wake->wake();
   });
@@ -266,6 +361,7 @@ int main(int argc, char** argv) {
   last.password = options.serve ? options.password : "";
   std::size_t chat_seen = 0;
   bool announced = false;
+  std::optional<relay::RelayStatus> last_relay;
   for (;;) {
     wake->wait();
     net::SessionState now = shared->with([](net::SessionState& state) {
@@ -278,7 +374,12 @@ int main(int argc, char** argv) {
       announced = true;
       ready = true;
     }
-    if (!(now.status == last.status)) emit(status_event(now.status));
+    if (!(now.status == last.status)) emit(status_event(now));
+    if (options.relay) {
+      relay::RelayStatus relay_now = relay::relay_status_snapshot(relay_status);
+      if (!last_relay || !same_relay_view(*last_relay, relay_now)) emit(relay_event(relay_now));
+      last_relay = std::move(relay_now);
+    }
     if (!announced && now.status.is<net::SessionStatus::Failed>()) {
       std::cout.flush();
       std::_Exit(1);  // no socket: the input thread still waits for one

@@ -2,11 +2,16 @@
 //   x11-probe show SEED            shows the desktop test picture SEED on the root window,
 //                                  prints "shown" and stays until killed (the picture with it)
 //   x11-probe psnr PNG SEED        PSNR (dB) of a 1600x900 PNG against picture SEED as streamed
+//   x11-probe streamed SEED PNG    writes picture SEED as streamed (1600x900) to PNG
+//   x11-probe keys                 prints the keys held down now, one name a line, then "end"
 //   x11-probe watch                prints the input events that reach the screen, a line each:
-//                                  ready, motion X Y, press B, release B, key-press NAME, key-release NAME
+//                                  ready, motion X Y, press B, release B, key-press NAME [shift] [ctrl],
+//                                  key-release NAME
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +50,30 @@ int psnr(const char* path, unsigned seed) {
   return 0;
 }
 
+int streamed(unsigned seed, const char* path) {
+  auto source = test::desktop_picture_bgrx(1920, 1080, seed);
+  auto picture = platform::downscale_bgra_to_rgb(source, 1920, 1080, 1600, 900);
+  if (!picture || stbi_write_png(path, 1600, 900, 3, picture->rgb.data(), 1600 * 3) == 0) {
+    std::fprintf(stderr, "x11-probe: could not write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+int keys(Display* display) {
+  char down[32] = {};
+  XQueryKeymap(display, down);
+  for (int code = 0; code < 256; ++code) {
+    if ((down[code / 8] & (1 << (code % 8))) == 0) continue;
+    const char* name = XKeysymToString(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
+    std::printf("%s\n", name ? name : "?");
+  }
+  std::printf("end\n");
+  std::fflush(stdout);
+  XCloseDisplay(display);
+  return 0;
+}
+
 // An input-only window over the whole screen: it takes the events without hiding the picture.
 int watch(Display* display) {
   XSetWindowAttributes attributes{};
@@ -68,8 +97,8 @@ int watch(Display* display) {
       std::printf("%s %u\n", event.type == ButtonPress ? "press" : "release", event.xbutton.button);
     } else if (event.type == KeyPress || event.type == KeyRelease) {
       const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
-      std::printf("%s %s%s\n", event.type == KeyPress ? "key-press" : "key-release", name ? name : "?",
-                  (event.xkey.state & ShiftMask) != 0 ? " shift" : "");
+      std::printf("%s %s%s%s\n", event.type == KeyPress ? "key-press" : "key-release", name ? name : "?",
+                  (event.xkey.state & ShiftMask) != 0 ? " shift" : "", (event.xkey.state & ControlMask) != 0 ? " ctrl" : "");
     }
     std::fflush(stdout);
   }
@@ -80,6 +109,7 @@ int watch(Display* display) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "psnr") return psnr(args[1].c_str(), std::stoul(args[2]));
+  if (args.size() == 3 && args[0] == "streamed") return streamed(std::stoul(args[1]), args[2].c_str());
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x11-probe: no display\n");
@@ -87,6 +117,7 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 2 && args[0] == "show") return show(display, std::stoul(args[1]));
   if (args.size() == 1 && args[0] == "watch") return watch(display);
-  std::fprintf(stderr, "usage: x11-probe show SEED | psnr PNG SEED | watch\n");
+  if (args.size() == 1 && args[0] == "keys") return keys(display);
+  std::fprintf(stderr, "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys\n");
   return 2;
 }

@@ -1,0 +1,59 @@
+#include "relay/state_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "base/text.h"
+#include "os/files.h"
+#include "relay/constants.h"
+
+namespace tavro::relay {
+
+// The one place that names whose protection the relay files get: the user the window acts for.
+const os::UserProtection& relay_user_protection() {
+  static const os::UserProtection protection = os::current_user_protection();
+  return protection;
+}
+
+std::optional<std::string> read_protected_file(const StateFolder& state, std::string_view name) {
+  if (!state.folder || !state.protection) return std::nullopt;
+  auto blob = os::read_whole_file(*state.folder / name);
+  if (!blob) return std::nullopt;
+  auto plain = state.protection->unprotect(*blob);
+  if (!plain) return std::nullopt;
+  std::string text(plain->begin(), plain->end());
+  crypto::wipe(plain->data(), plain->size());
+  if (!is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+bool write_protected_file(const StateFolder& state, std::string_view name, std::string_view text) {
+  if (!state.folder || !state.protection) return false;
+  (void)os::create_private_directories(*state.folder, state.owner());
+  auto blob = state.protection->protect(crypto::as_bytes(text));
+  if (!blob) return false;
+  return os::write_file_replacing(*state.folder / name, *blob, 0600, state.owner()).has_value();
+}
+
+void delete_state_file(const StateFolder& state, std::string_view name) {
+  if (!state.folder) return;
+  std::error_code ignored;
+  std::filesystem::remove(*state.folder / name, ignored);
+}
+
+RelayLock::~RelayLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<RelayLock> take_relay_lock(const std::filesystem::path& folder, const os::FileOwner& owner) {
+  std::filesystem::path path = folder / kLockFileName;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return std::nullopt;
+  RelayLock lock(fd);
+  (void)os::give_to(fd, owner);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  return lock;
+}
+
+}  // namespace tavro::relay

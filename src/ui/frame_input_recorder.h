@@ -1,0 +1,30 @@
+#pragma once
+// Records, from the window system's events, the input of one frame in its order (the events
+// the window shell hands Dear ImGui between two frames).
+#include <SDL_events.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "ui/frame_input.h"
+
+namespace tavro::ui {
+
+ModifierState modifiers_of(std::uint16_t sdl_mod);
+
+class FrameInputRecorder {
+ public:
+  // Notes the event when it is one the remote view reads.
+  void record(const SDL_Event& event);
+  // The input recorded since the last call; the next frame starts with the same modifiers.
+  FrameInput take();
+  // Where the pointer last was by the events, in window points; far outside once it left the
+  // window; none before the first event.
+  std::optional<ImVec2> pointer() const { return pointer_; }
+
+ private:
+  FrameInput input_;
+  std::optional<ImVec2> pointer_;
+};
+
+}  // namespace tavro::ui

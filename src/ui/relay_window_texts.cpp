@@ -1,0 +1,72 @@
+#include "ui/relay_window_texts.h"
+
+#include <cstdio>
+
+#include "base/white_space.h"
+#include "identity/id.h"
+#include "ui/overloaded.h"
+#include "ui/palette.h"
+
+namespace tavro::ui {
+namespace {
+
+std::uint64_t whole_seconds_since(std::chrono::steady_clock::time_point then, std::chrono::steady_clock::time_point now) {
+  if (then >= now) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now - then).count());
+}
+
+std::string with_unit(double value, int decimals, const char* unit) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f %s", decimals, value, unit);
+  return text;
+}
+
+}  // namespace
+
+ColouredText relay_state_line(const relay::RelayState& state) {
+  using R = relay::RelayState;
+  return std::visit(Overloaded{
+                        [](const R::NotJoined&) { return ColouredText{"Off: this PC isn't on the relay", palette::kCaption}; },
+                        [](const R::Joining&) { return ColouredText{"Joining the relay…", palette::kOrange}; },
+                        [](const R::Connecting&) {
+                          return ColouredText{"Waiting for the relay hub to answer…", palette::kOrange};
+                        },
+                        [](const R::Online&) { return ColouredText{"Connected to the relay", palette::kGreen}; },
+                        [](const R::Retrying& retrying) { return ColouredText{retrying.text, palette::kOrange}; },
+                        [](const R::Failed& failed) { return ColouredText{failed.text, palette::kRed}; },
+                    },
+                    state.state);
+}
+
+std::vector<std::pair<std::string, std::string>> relay_grid_rows(std::optional<std::uint32_t> partner_id, bool imported,
+                                                                 const std::optional<wg::WireGuardStatus>& stats,
+                                                                 std::chrono::steady_clock::time_point now) {
+  std::string id_text = partner_id ? identity::format_id(*partner_id) : imported ? "imported settings" : "not joined yet";
+  std::vector<std::pair<std::string, std::string>> rows{{"Partner ID", id_text}};
+  if (!stats) return rows;
+  rows.emplace_back("Last handshake", stats->last_handshake
+                                          ? std::to_string(whole_seconds_since(*stats->last_handshake, now)) + " s ago"
+                                          : "none yet (" + std::to_string(stats->tries) + " tries)");
+  bool ping_fresh = stats->ping_ms && stats->last_pong &&
+                    whole_seconds_since(*stats->last_pong, now) < static_cast<std::uint64_t>(kPingShownWithin.count());
+  rows.emplace_back("Ping to hub", ping_fresh ? std::to_string(*stats->ping_ms) + " ms" : "–");
+  rows.emplace_back("Traffic", "↓ " + relay_traffic_bytes(stats->rx_bytes) + "  ↑ " + relay_traffic_bytes(stats->tx_bytes));
+  return rows;
+}
+
+std::string_view relay_first_button(const relay::RelayStatus& status) {
+  if (!status.partner_id && status.state.is<relay::RelayState::NotJoined>()) return "Join the relay";
+  return "Reconnect";
+}
+
+bool import_enabled(std::string_view wg_quick_input) { return !trim_white_space(wg_quick_input).empty(); }
+
+std::string relay_traffic_bytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024, kMiB = kKiB * 1024, kGiB = kMiB * 1024;
+  if (bytes < kKiB) return std::to_string(bytes) + " B";
+  if (bytes < kMiB) return with_unit(static_cast<double>(bytes) / kKiB, 0, "KB");
+  if (bytes < kGiB) return with_unit(static_cast<double>(bytes) / kMiB, 1, "MB");
+  return with_unit(static_cast<double>(bytes) / kGiB, 1, "GB");
+}
+
+}  // namespace tavro::ui
