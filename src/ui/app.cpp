@@ -7,6 +7,7 @@
 #include "base/ready_file.h"
 #include "base/thread.h"
 #include "crypto/bytes.h"
+#include "helper/agent_client.h"
 #include "helper/auto_setup.h"
 #include "identity/data_dir.h"
 #include "identity/identity.h"
@@ -18,6 +19,7 @@
 #include "os/environment.h"
 #include "os/files.h"
 #include "ui/about_windows.h"
+#include "ui/admin_screens_window.h"
 #include "ui/app_layout.h"
 #include "ui/being_controlled.h"
 #include "ui/header.h"
@@ -127,6 +129,17 @@ class [[nodiscard]] WindowScope {
   bool shown_;
 };
 
+// A window fits its height to the content of the frame before; when the content's height
+// has changed, the next frame follows at once, so nothing stays cut off until a later one.
+void follow_content_height(GuiContext& context) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  ImGuiID id = ImGui::GetID("content-height");
+  float height = ImGui::GetCursorPosY();
+  if (storage->GetFloat(id, -1.0f) == height) return;
+  storage->SetFloat(id, height);
+  context.request_repaint();
+}
+
 void draw_windows(App& app, GuiContext& context) {
   if (app.about_open) {
     WindowScope window(kAboutTitle, kAboutWidth, app.about_open);
@@ -137,6 +150,19 @@ void draw_windows(App& app, GuiContext& context) {
     if (window.shown()) quick_start_guide_body();
   }
   relay_window(app, context);
+  if (app.admin_window_open) {
+    // Asked anew every frame, so a change made outside the program shows within a second.
+    helper::HelperState state = helper::helper_service_state();
+    helper::HelperStatus status = app.helper_status->snapshot();
+    {
+      WindowScope window(kAdminWindowTitle, kAdminWindowWidth, app.admin_window_open);
+      if (window.shown()) {
+        admin_screens_window_body(status.message, state, status.busy, helper::agent_refused(), app);
+        follow_content_height(context);
+      }
+    }
+    context.request_repaint_after(kAdminWindowRepaint);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/ready_file.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "ui/admin_screens_window.h"
 #include "ui/fonts.h"
 #include "ui/no_drawing_layer.h"
 #include "ui/partner_picture.h"
@@ -113,6 +114,68 @@ TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
       EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
     }
   }
+}
+
+TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
+  env.set("TAVRO_SYSTEM_FOLDER", (scratch.path() / "system").string());
+  App app;
+  frame(app);
+  ImGuiWindow* window = ImGui::FindWindowByName("Admin screens (UAC)");
+  EXPECT_TRUE(window == nullptr || !window->Active);
+  EXPECT_FALSE(context.next_frame_at().has_value());
+
+  app.admin_window_open = true;
+  frame(app);
+  window = ImGui::FindWindowByName("Admin screens (UAC)");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Active);
+  EXPECT_EQ(window->Size.x, 480.0f);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::seconds(1));
+  // Drawing it leaves the action status alone.
+  helper::HelperStatus status = app.helper_status->snapshot();
+  EXPECT_FALSE(status.busy);
+  EXPECT_EQ(status.message, "");
+
+  // The window fits the content of the frame before: a taller content asks for the next
+  // frame at once, an unchanged one waits for the second.
+  frame(app);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  app.helper_status->with([](helper::HelperStatus& value) { value = {.busy = true, .message = {}}; });
+  frame(app);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  float fitted = window->Size.y;
+  frame(app);
+  EXPECT_GT(window->Size.y, fitted);
+}
+
+// How far down the admin screens window's content reaches for these inputs.
+float admin_body_height(App& app, helper::HelperState state, bool busy, const std::string& message, bool refused) {
+  ImGui::GetIO().DeltaTime = 1.0f / 60;
+  ImGui::NewFrame();
+  ImGui::SetNextWindowSize(ImVec2(480, 0));
+  ImGui::Begin("admin-body");
+  admin_screens_window_body(message, state, busy, refused, app);
+  float height = ImGui::GetCursorPosY();
+  ImGui::End();
+  ImGui::Render();
+  return height;
+}
+
+TEST_F(Frames, TheVersionWarningAndTheOutcomeEachTakeALineBelowTheButtons) {
+  using helper::HelperState;
+  App app;
+  float running = admin_body_height(app, HelperState::Running, false, "", false);
+  float line = admin_body_height(app, HelperState::Running, false, "The helper is removed.", false) - running;
+  EXPECT_GT(line, 0.0f);
+  // Refused by the agent of a running helper: the warning; of a stopped one: nothing.
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, false, "", true), running + line);
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Installed, false, "", true), running);
+  // While busy the wait shows in place of the message.
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, true, "The helper is removed.", false), running + line);
+  EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, true, "", true), running + 2 * line);
 }
 
 TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {

@@ -1,0 +1,65 @@
+#include "ui/admin_screens_window.h"
+
+#include <imgui.h>
+
+#include <system_error>
+
+#include "base/crash.h"
+#include "base/thread.h"
+#include "ui/app.h"
+#include "ui/drawable_text.h"
+#include "ui/palette.h"
+#include "ui/relay_window.h"
+#include "ui/widgets.h"
+
+namespace tavro::ui {
+
+using helper::HelperState;
+
+void run_helper_action(const helper::SharedHelperStatus& status, const HelperAction& action, HelperActionBody body) {
+  status->with([](helper::HelperStatus& value) { value = helper::HelperStatus{.busy = true, .message = {}}; });
+  try {
+    spawn_thread({}, [status, body, helper_switch = std::string(action.helper_switch),
+                      success = std::string(action.success_text)] { body(helper_switch, success, status); })
+        .detach();
+  } catch (const std::system_error&) {
+    fail_invariant("helper action thread");
+  }
+}
+
+void helper_buttons(HelperState state, bool busy, App& app) {
+  {
+    DisabledScope disabled(!install_button_enabled(busy));
+    if (ImGui::Button(std::string(install_button_label(state)).c_str())) {
+      run_helper_action(app.helper_status, kInstallHelperAction);
+    }
+  }
+  ImGui::SameLine();
+  DisabledScope disabled(!remove_button_enabled(state, busy));
+  if (ImGui::Button(std::string(kRemoveHelperLabel).c_str())) run_helper_action(app.helper_status, kRemoveHelperAction);
+}
+
+void admin_screens_window_body(const std::string& message, HelperState state, bool busy, bool agent_refused,
+                               App& app) {
+  ImFont* small = font(TextStyle::Small);
+  {
+    TextWrapScope wrap;
+    label(kAdminPromptText, palette::kBodyText);
+    space(4);
+    label(kAdminHelperText, palette::kCaption);
+  }
+  space(8);
+  ColouredText line = helper_state_line(state);
+  dot_status_line(line.text, line.colour);
+  space(6);
+  helper_buttons(state, busy, app);
+  TextWrapScope wrap;
+  if (version_warning_shown(state, agent_refused)) label(kHelperVersionWarning, small, palette::kOrange);
+  // The message may hold an error text with a path in it.
+  if (auto outcome = helper_outcome_line(busy, message)) label(drawable_outside_text(outcome->text), small, outcome->colour);
+  space(6);
+  ImGui::Separator();
+  label(kAdminNotes, small, palette::kCaption);
+}
+
+}  // namespace tavro::ui
