@@ -1,11 +1,11 @@
 #include "ui/relay_window_texts.h"
 
-#include <cstdio>
 
 #include "base/white_space.h"
 #include "identity/id.h"
 #include "ui/overloaded.h"
 #include "ui/palette.h"
+#include "ui/session_texts.h"
 
 namespace tavro::ui {
 namespace {
@@ -13,12 +13,6 @@ namespace {
 std::uint64_t whole_seconds_since(std::chrono::steady_clock::time_point then, std::chrono::steady_clock::time_point now) {
   if (then >= now) return 0;
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now - then).count());
-}
-
-std::string with_unit(double value, int decimals, const char* unit) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f %s", decimals, value, unit);
-  return text;
 }
 
 }  // namespace
@@ -50,7 +44,7 @@ std::vector<std::pair<std::string, std::string>> relay_grid_rows(std::optional<s
   bool ping_fresh = stats->ping_ms && stats->last_pong &&
                     whole_seconds_since(*stats->last_pong, now) < static_cast<std::uint64_t>(kPingShownWithin.count());
   rows.emplace_back("Ping to hub", ping_fresh ? std::to_string(*stats->ping_ms) + " ms" : "–");
-  rows.emplace_back("Traffic", "↓ " + relay_traffic_bytes(stats->rx_bytes) + "  ↑ " + relay_traffic_bytes(stats->tx_bytes));
+  rows.emplace_back("Traffic", "↓ " + format_bytes(stats->rx_bytes) + "  ↑ " + format_bytes(stats->tx_bytes));
   return rows;
 }
 
@@ -60,13 +54,5 @@ std::string_view relay_first_button(const relay::RelayStatus& status) {
 }
 
 bool import_enabled(std::string_view wg_quick_input) { return !trim_white_space(wg_quick_input).empty(); }
-
-std::string relay_traffic_bytes(std::uint64_t bytes) {
-  constexpr std::uint64_t kKiB = 1024, kMiB = kKiB * 1024, kGiB = kMiB * 1024;
-  if (bytes < kKiB) return std::to_string(bytes) + " B";
-  if (bytes < kMiB) return with_unit(static_cast<double>(bytes) / kKiB, 0, "KB");
-  if (bytes < kGiB) return with_unit(static_cast<double>(bytes) / kMiB, 1, "MB");
-  return with_unit(static_cast<double>(bytes) / kGiB, 1, "GB");
-}
 
 }  // namespace tavro::ui

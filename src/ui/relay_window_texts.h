@@ -57,7 +57,4 @@ std::string_view relay_first_button(const relay::RelayStatus& status);
 // A paste box holding only white space cannot be imported.
 bool import_enabled(std::string_view wg_quick_input);
 
-// "{} B", "{} KB", "{:.1} MB" or "{:.1} GB" in steps of 1024.
-std::string relay_traffic_bytes(std::uint64_t bytes);
-
 }  // namespace tavro::ui

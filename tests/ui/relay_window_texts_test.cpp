@@ -70,13 +70,5 @@ TEST(RelayWindowTexts, FirstButtonAndImport) {
   EXPECT_TRUE(import_enabled("\n[Interface]\n"));
 }
 
-TEST(RelayWindowTexts, TrafficInStepsOf1024) {
-  EXPECT_EQ(relay_traffic_bytes(1023), "1023 B");
-  EXPECT_EQ(relay_traffic_bytes(1024), "1 KB");
-  EXPECT_EQ(relay_traffic_bytes(1048575), "1024 KB");
-  EXPECT_EQ(relay_traffic_bytes(1048576), "1.0 MB");
-  EXPECT_EQ(relay_traffic_bytes(1073741824ull * 3 / 2), "1.5 GB");
-}
-
 }  // namespace
 }  // namespace tavro::ui
