@@ -9,7 +9,8 @@ if [ -z "${TAVRO_HELPER_NAMESPACES:-}" ]; then
   fi
   exec env TAVRO_HELPER_NAMESPACES=1 unshare --mount --net --pid --fork --mount-proc bash "$0" "$@"
 fi
-mount -t tmpfs -o mode=0755 tavro-test-tmp /tmp
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_tmp.sh"
+mount_private_tmp "$(dirname "${BASH_SOURCE[0]}")" "$1"
 # The peer scripts' helpers (work folder, peers on FIFOs, wait_for), already in a namespace.
 export TAVRO_PEER_NETNS=1
 source "$(dirname "${BASH_SOURCE[0]}")/../net/peer_e2e_lib.sh"

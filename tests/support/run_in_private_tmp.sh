@@ -6,7 +6,12 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "$0: runs as root" >&2
   exit 1
 fi
-source "$(dirname "$0")/time_scale.sh"
-bound=$(scaled 120)
-exec unshare --mount sh -c 'mount -t tmpfs -o mode=0755 tavro-test-tmp /tmp && unset TMPDIR && exec timeout '"$bound"' "$@"' \
-  run_in_private_tmp "$@"
+if [ -z "${TAVRO_PRIVATE_TMP:-}" ]; then
+  exec env TAVRO_PRIVATE_TMP=1 unshare --mount bash "$0" "$@"
+fi
+support=$(cd "$(dirname "$0")" && pwd)
+source "$support/time_scale.sh"
+source "$support/private_tmp.sh"
+mount_private_tmp "$support" "$1"
+unset TMPDIR
+exec timeout "$(scaled 120)" "$@"
