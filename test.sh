@@ -10,13 +10,17 @@ jobs=$(nproc)
 # are cores.
 test_jobs=$((jobs * 2))
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables are all that the tests' and the sanitizers' stack traces need; full debug
+# information would make every build a third slower.
+lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$test_jobs"
 
 # The partner wire fuzz target: its own small clang build, run for a bounded time on the seed
 # corpus in the repository (new inputs go to the build folder, never into the repository).
-CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" >/dev/null
 cmake --build build-fuzz -j "$jobs"
 mkdir -p build-fuzz/corpus
 if ! ./build-fuzz/fuzz_partner_wire -max_total_time=45 -timeout=10 -artifact_prefix=build-fuzz/ \
@@ -62,7 +66,7 @@ fi
 
 # Last, so the run closes on the test summary: every suite again under the sanitizers (unit,
 # X11, end-to-end, the tavro-peer sessions), with the suppressions of third-party leaks.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF "${lines_only[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 source tests/support/sanitizer_env.sh build-asan
 ctest --test-dir build-asan --output-on-failure -j "$test_jobs"
