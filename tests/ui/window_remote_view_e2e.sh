@@ -165,15 +165,20 @@ wait_for_count "key-press x" 1
 xset r rate 300 20
 DISPLAY=$display_b xset r rate 300 20
 xset r on
+# The bound follows the time the key was really held: on a loaded machine xdotool's release
+# can come late, and B then repeats longer at its own rate; twice the rate stays beyond it.
+held_from=$(date +%s.%N)
 xdotool keydown y
 sleep 1.5
 xdotool keyup y
+held_until=$(date +%s.%N)
 xset -r
 wait_for_count "key-release y" 1
 sleep 0.5
 presses=$(count_lines "key-press y")
-echo "a key held for 1.5 s pressed on B $presses times (25 at B's rate alone)"
-[ "$presses" -ge 10 ] && [ "$presses" -le 37 ] || fail "a held key pressed $presses times on B"
+at_b_rate=$(awk -v a="$held_from" -v b="$held_until" 'BEGIN { n = 1 + (b - a - 0.3) * 20; printf "%d", n < 1 ? 1 : n }')
+echo "a key held for 1.5 s pressed on B $presses times ($at_b_rate at B's rate alone over the time held)"
+[ "$presses" -ge 10 ] && [ "$presses" -le $((at_b_rate * 3 / 2)) ] || fail "a held key pressed $presses times on B"
 
 # A key held down while Disconnect is clicked is not left down on B.
 xdotool keydown z
