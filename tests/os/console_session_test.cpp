@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "os/process.h"
@@ -68,8 +72,19 @@ TEST(ProcessSession, TheDisplayTheProcessStartedWith) {
   EXPECT_EQ(settled(child->pid(), 37), 37u);
   auto without = start_process("/usr/bin/env", {"-u", "DISPLAY", "/bin/sleep", "5"}, {{"DISPLAY", ":38"}});
   ASSERT_TRUE(without);
-  // env replaces itself with sleep, which has no DISPLAY.
-  EXPECT_EQ(settled(without->pid(), kNoConsoleSession), kNoConsoleSession);
+  // env replaces itself with sleep, which has no DISPLAY. Before env has started, the forked child
+  // still carries this test's environment (which may lack DISPLAY too), so wait for sleep itself.
+  auto runs_sleep = [](pid_t pid) {
+    char target[PATH_MAX] = {};
+    auto path = "/proc/" + std::to_string(pid) + "/exe";
+    auto n = ::readlink(path.c_str(), target, sizeof target - 1);
+    return n > 0 && std::string_view(target, n).ends_with("/sleep");
+  };
+  for (int i = 0; i < 2000 && !runs_sleep(without->pid()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(runs_sleep(without->pid()));
+  EXPECT_EQ(process_session(without->pid()), kNoConsoleSession);
   EXPECT_EQ(process_session(0), kNoConsoleSession);
   ::kill(child->pid(), SIGKILL);
   ::kill(without->pid(), SIGKILL);
