@@ -75,21 +75,23 @@ wait_for_colour() {
   done
 }
 
-# read_text FILE WxH+X+Y CHARACTERS [SCALE]: the one line of text in that part of the picture,
-# read by OCR restricted to the characters, the part enlarged by SCALE percent (300).
+# read_text FILE WxH+X+Y CHARACTERS [SCALE [GREY]]: the one line of text in that part of the
+# picture, read by OCR restricted to the characters, the part enlarged by SCALE percent (300);
+# with GREY (a percentage) made black and white at that grey first.
 read_text() {
-  convert "$1" -crop "$2" +repage -resize "${4:-300}%" -colorspace Gray -normalize -bordercolor white -border 30 \
-    "$work/ocr.png"
+  convert "$1" -crop "$2" +repage -resize "${4:-300}%" -colorspace Gray -normalize ${5:+-threshold "$5"} \
+    -bordercolor white -border 30 "$work/ocr.png"
   # One thread: its OpenMP workers spin, which starves everything else on a loaded machine.
   OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 7 -c tessedit_char_whitelist="$3" 2>/dev/null | tr -d '\n\f'
 }
 
 # read_agreed FILE WxH+X+Y CHARACTERS PATTERN: a reading of the form PATTERN that two
-# enlargements agree on, as a person looks twice; empty when none do.
+# enlargements agree on, as a person looks twice; empty when none do. For large bold text, in
+# black and white: the soft edges of an enlarged bold "g" made two enlargements read "9".
 read_agreed() {
   local scale seen readings=()
   for scale in 300 250 400 350 200; do
-    seen=$(read_text "$1" "$2" "$3" "$scale")
+    seen=$(read_text "$1" "$2" "$3" "$scale" 50%)
     [[ $seen =~ $4 ]] || continue
     for earlier in "${readings[@]}"; do
       [ "$earlier" = "$seen" ] && { echo "$seen"; return 0; }
