@@ -8,12 +8,11 @@ export TMPDIR=$work HOME=$work
 unset APPDATA FERNLOOK_READY_FILE
 log=$work/TAVRO-log.txt
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
+xvfb_pid=
 supervisor=
-trap 'kill $supervisor $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-eventually 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+trap 'kill $supervisor $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb "$work/display" 1280x800x24 || fail "Xvfb did not start"
+export DISPLAY=$xvfb_display
 # The box draws with the X core fonts (package xfonts-base), which Xvfb finds on its own path.
 xlsfonts -fn '-misc-fixed-medium-r-normal--*-120-*' 2>/dev/null | grep -q . ||
   fail "the display has no X core fonts: install xfonts-base"

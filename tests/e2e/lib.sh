@@ -2,6 +2,7 @@
 # the log, and waits bounded by the run's time scale.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/time_scale.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 # One thread for the OCR (tesseract): its OpenMP workers spin while they wait, and on a loaded
 # machine one reading then takes minutes instead of seconds.
 export OMP_THREAD_LIMIT=1

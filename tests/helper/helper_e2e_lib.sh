@@ -92,11 +92,9 @@ start_display() {
   local name=$1 cookie
   cookie=$(mcookie)
   xauth -q -f "$work/$name.server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -auth "$work/$name.server-auth" \
-    3>"$work/$name.number" 2>/dev/null &
-  pids+=($!)
-  eventually 30 test -s "$work/$name.number" || fail "Xvfb $name did not start"
-  printf -v "${name}_display" ':%s' "$(cat "$work/$name.number")"
+  start_xvfb "$work/$name.number" 1920x1080x24 -auth "$work/$name.server-auth" || fail "Xvfb $name did not start"
+  pids+=("$xvfb_pid")
+  printf -v "${name}_display" '%s' "$xvfb_display"
   local display_var="${name}_display"
   xauth -q -f "$work/$name.xauth" add "${!display_var}" . "$cookie" 2>/dev/null
   chmod "$2" "$work/$name.xauth"

@@ -24,10 +24,9 @@ trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2
 # Only the abstract socket, which is private to this namespace: a path socket in the shared
 # /tmp/.X11-unix would take the place of an outside server with the same number.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 "$2x24" -nolisten tcp -nolisten unix 3>"$work/$1.number" 2>/dev/null &
-  xservers+=($!)
-  eventually 30 test -s "$work/$1.number" || fail "Xvfb for $1 did not start"
-  printf -v "$1" ':%s' "$(cat "$work/$1.number")"
+  start_xvfb "$work/$1.number" "$2x24" -nolisten unix || fail "Xvfb for $1 did not start"
+  xservers+=("$xvfb_pid")
+  printf -v "$1" '%s' "$xvfb_display"
 }
 
 # start_peer NAME ARGS...: runs tavro-peer with stdin from the FIFO $work/NAME.in (kept open on

@@ -14,11 +14,10 @@ ns=rpcw$n
 in_pc() { ip netns exec "$ns" "$@"; }
 
 # The display listens only on the namespace's own abstract socket.
-ip netns exec "$ns" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -nolisten unix 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+xvfb_launcher=(ip netns exec "$ns")
+start_xvfb "$work/display" 1024x768x24 -nolisten unix || fail "Xvfb did not start"
+pids+=("$xvfb_pid")
+export DISPLAY=$xvfb_display
 in_pc xset -r
 
 # The relay's first answer is that it is full.

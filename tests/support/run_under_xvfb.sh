@@ -3,11 +3,11 @@
 # 1280x800x24); XVFB_ARGS adds server options, e.g. "-extension MIT-SHM".
 set -euo pipefail
 source "$(dirname "$0")/time_scale.sh"
+source "$(dirname "$0")/xvfb.sh"
 work=$(mktemp -d)
+xvfb_pid=
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp ${XVFB_ARGS:-} 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq $((100 * time_scale))); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+start_xvfb "$work/display" "${XVFB_SCREEN:-1280x800x24}" ${XVFB_ARGS:-} || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$xvfb_display
 timeout "$(scaled 120)" "$@"

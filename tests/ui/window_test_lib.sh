@@ -2,6 +2,7 @@
 # folder (log and ready files), and checks of picture files.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/time_scale.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 tavro=$1
 work=$(mktemp -d)
 export TMPDIR=$work HOME=$work
@@ -9,11 +10,10 @@ unset APPDATA FERNLOOK_TEST_CRASH FERNLOOK_READY_FILE TAVRO_SHOW
 source "$(dirname "${BASH_SOURCE[0]}")/../support/no_helper_setup.sh"
 log=$work/TAVRO-log.txt
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+xvfb_pid=
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb "$work/display" 1280x800x24 || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$xvfb_display
 
 fail() { echo "FAIL: $*" >&2; [ -f "$log" ] && sed "s/^/  log: /" "$log" >&2; exit 1; }
 
