@@ -1,12 +1,10 @@
 # A private display inside the script's network namespace, the window on it, and a person's
 # ways with it: clicks, typing, pictures of the window and reading them back. Sourced after
 # tests/net/peer_e2e_lib.sh (or a library built on it), with $tavro set.
-# The peer scripts' private display (tests/net/peer_e2e_lib.sh), started here without its
-# start_display, whose name a helper script's library gives to its own.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -nolisten unix 3>"$work/window-display" 2>/dev/null &
-xservers+=($!)
-eventually 30 test -s "$work/window-display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/window-display")
+# The display listens only on the namespace's own abstract socket.
+start_xvfb "$work/window-display" 1280x800x24 -nolisten unix || fail "Xvfb did not start"
+xservers+=("$xvfb_pid")
+export DISPLAY=$xvfb_display
 # A test's keys are pressed and released by xdotool; on a loaded machine the release can come
 # late enough for the server's key repeat to type a character twice.
 xset -r
@@ -75,28 +73,45 @@ wait_for_colour() {
   done
 }
 
-# read_text FILE WxH+X+Y CHARACTERS [SCALE [GREY]]: the one line of text in that part of the
-# picture, read by OCR restricted to the characters, the part enlarged by SCALE percent (300);
-# with GREY (a percentage) made black and white at that grey first.
-read_text() {
-  convert "$1" -crop "$2" +repage -resize "${4:-300}%" -colorspace Gray -normalize ${5:+-threshold "$5"} \
-    -bordercolor white -border 30 "$work/ocr.png"
-  # One thread: its OpenMP workers spin, which starves everything else on a loaded machine.
-  OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 7 -c tessedit_char_whitelist="$3" 2>/dev/null | tr -d '\n\f'
+# ocr_view FILE WxH+X+Y SCALE OUT [GREY]: that part of the picture enlarged by SCALE percent, in
+# grey (black and white at GREY percent when given), with a white margin, into OUT.
+ocr_view() {
+  convert "$1" -crop "$2" +repage -resize "$3%" -colorspace Gray -normalize ${5:+-threshold "$5%"} \
+    -bordercolor white -border 30 "$4"
 }
 
-# read_agreed FILE WxH+X+Y CHARACTERS PATTERN: a reading of the form PATTERN that two
-# enlargements agree on, as a person looks twice; empty when none do. For large bold text, in
-# black and white: the soft edges of an enlarged bold "g" made two enlargements read "9".
+# ocr PICTURE CHARACTERS: its one line of text, read restricted to the characters; PICTURE may
+# also be a list of pictures, a line each, whose texts come apart by form feeds.
+ocr() {
+  # One thread: its OpenMP workers spin, which starves everything else on a loaded machine.
+  OMP_THREAD_LIMIT=1 tesseract "$1" stdout --psm 7 -c tessedit_char_whitelist="$2" 2>/dev/null
+}
+
+# read_text FILE WxH+X+Y CHARACTERS [SCALE]: the one line of text in that part of the picture,
+# read by OCR restricted to the characters, the part enlarged by SCALE percent (300).
+read_text() {
+  ocr_view "$1" "$2" "${4:-300}" "$work/ocr.png"
+  ocr "$work/ocr.png" "$3" | tr -d '\n\f'
+}
+
+# read_agreed FILE WxH+X+Y CHARACTERS PATTERN: the reading of the form PATTERN that most of ten
+# views of that part agree on (five enlargements, each made black and white at two greys), as a
+# person looks closely at a text that has to be right; empty unless it has at least half the
+# votes and twice those of any other. Two views agreeing were not enough: a bold "g" read as "9"
+# in two of them.
 read_agreed() {
-  local scale seen readings=()
-  for scale in 300 250 400 350 200; do
-    seen=$(read_text "$1" "$2" "$3" "$scale" 50%)
-    [[ $seen =~ $4 ]] || continue
-    for earlier in "${readings[@]}"; do
-      [ "$earlier" = "$seen" ] && { echo "$seen"; return 0; }
+  local grey scale views=0 list=$work/ocr-views.txt
+  : >"$list"
+  for grey in 45 55; do
+    for scale in 300 250 400 350 200; do
+      views=$((views + 1))
+      ocr_view "$1" "$2" "$scale" "$work/ocr-view-$views.png" "$grey"
+      echo "$work/ocr-view-$views.png" >>"$list"
     done
-    readings+=("$seen")
   done
+  ocr "$list" "$3" | tr -d '\n' | tr '\f' '\n' | { grep -E "$4" || true; } | sort | uniq -c | sort -rn |
+    awk -v views="$views" '{ count = $1; sub(/^ *[0-9]+ /, "") }
+      NR == 1 { top = count; best = $0 } NR == 2 { second = count }
+      END { if (top * 2 >= views && top >= 2 * second) print best }'
 }
 
