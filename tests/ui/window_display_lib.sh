@@ -94,12 +94,12 @@ read_text() {
   ocr "$work/ocr.png" "$3" | tr -d '\n\f'
 }
 
-# read_agreed FILE WxH+X+Y CHARACTERS PATTERN: the reading of the form PATTERN that most of ten
-# views of that part agree on (five enlargements, each made black and white at two greys), as a
-# person looks closely at a text that has to be right; empty unless it has at least half the
-# votes and twice those of any other. Two views agreeing were not enough: a bold "g" read as "9"
-# in two of them.
-read_agreed() {
+# read_candidates FILE WxH+X+Y CHARACTERS PATTERN: the readings of the form PATTERN that at
+# least three of ten views of that part give (five enlargements, each made black and white at
+# two greys), a line each, the most given first, two at most; as a person looks closely at a
+# text that has to be right and still sees that a glyph could be either of two ("v" or "y"
+# beside a descender, a bold "g" or "9").
+read_candidates() {
   local grey scale views=0 list=$work/ocr-views.txt
   : >"$list"
   for grey in 45 55; do
@@ -110,8 +110,6 @@ read_agreed() {
     done
   done
   ocr "$list" "$3" | tr -d '\n' | tr '\f' '\n' | { grep -E "$4" || true; } | sort | uniq -c | sort -rn |
-    awk -v views="$views" '{ count = $1; sub(/^ *[0-9]+ /, "") }
-      NR == 1 { top = count; best = $0 } NR == 2 { second = count }
-      END { if (top * 2 >= views && top >= 2 * second) print best }'
+    awk 'NR <= 2 && $1 >= 3 { sub(/^ *[0-9]+ /, ""); print }'
 }
 

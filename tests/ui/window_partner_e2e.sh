@@ -46,22 +46,45 @@ changed_since() {
 
 shown_id() {
   picture "$work/home.png"
-  read_agreed "$work/home.png" "$id_text" '0123456789 ' '^[0-9]{3} ?[0-9]{3} ?[0-9]{3}$' | tr -d ' '
+  read_candidates "$work/home.png" "$id_text" '0123456789 ' '^[0-9]{3} ?[0-9]{3} ?[0-9]{3}$' | head -1 | tr -d ' '
 }
-shown_password() {
-  picture "$work/home.png"
-  read_agreed "$work/home.png" "$password_text" abcdefghjkmnpqrstuvwxyz23456789 '^[a-z2-9]{6}$'
-}
-
-# wait_for_other_password OLD SECONDS: the password shown once it is no longer OLD.
-wait_for_other_password() {
-  local deadline=$((SECONDS + $(scaled "$2"))) seen
+# password_readings: what the password shown now reads as, the likeliest first (two at most, as
+# the same glyphs can read two ways), once a reading is clear enough; the picture read is kept
+# in $work/password.png. Empty when none is within 10 s.
+password_readings() {
+  local deadline=$((SECONDS + $(scaled 10))) seen
   while :; do
-    seen=$(shown_password)
-    [[ $seen =~ ^[a-z2-9]{6}$ && $seen != "$1" ]] && { echo "$seen"; return 0; }
-    [ $SECONDS -lt $deadline ] || fail "the password still reads '$seen'"
+    picture "$work/password.png"
+    seen=$(read_candidates "$work/password.png" "$password_text" abcdefghjkmnpqrstuvwxyz23456789 '^[a-z2-9]{6}$')
+    [ -n "$seen" ] || [ $SECONDS -ge $deadline ] && { echo "$seen"; return 0; }
     sleep 0.2
   done
+}
+
+# wait_for_other_password SECONDS: until the password shows other pixels than when it was last
+# read, as a person sees it change.
+wait_for_other_password() {
+  cp "$work/password.png" "$work/password-before.png"
+  wait_until "$1" "the password did not change" changed_since "$work/password-before.png" "$password_text"
+}
+
+# connect_supporter NAME: a supporter connects with the ID and the password the window shows,
+# typing the other reading when the first is refused as wrong, as a person would; sets
+# $supporter to the name of the one that got through (NAME, or NAME_again).
+connect_supporter() {
+  local readings password attempt=$1
+  readings=$(password_readings)
+  [ -n "$readings" ] || fail "the password does not read clearly"
+  for password in $readings; do
+    start_peer "$attempt" connect "$id" "$password" --home "$work/supporter"
+    wait_until 20 "$attempt neither connected nor failed" grep -q '"status":"\(Controlling\|Failed\)"' "$work/$attempt.out"
+    if grep -q '"status":"Controlling"' "$work/$attempt.out"; then
+      supporter=$attempt
+      return 0
+    fi
+    attempt=${1}_again
+  done
+  fail "the password as read ($(echo $readings)) was refused"
 }
 
 # wait_for_clipboard TEXT
@@ -76,8 +99,7 @@ wait_for_clipboard() {
 start_window
 id=$(shown_id)
 [[ $id =~ ^[1-9][0-9]{8}$ ]] || fail "the ID reads '$id'"
-first=$(shown_password)
-[[ $first =~ ^[a-z2-9]{6}$ ]] || fail "the password reads '$first'"
+[ -n "$(password_readings)" ] || fail "the password does not read clearly"
 
 click "${copy[@]}"
 grouped="${id:0:3} ${id:3:3} ${id:6:3}"
@@ -90,11 +112,10 @@ click "${copy_my_id[@]}"
 wait_for_clipboard "$grouped"
 
 click "${new_password[@]}"
-password=$(wait_for_other_password "$first" 10)
+wait_for_other_password 10
 
 # A supporter with what the window shows now.
-start_peer one connect "$id" "$password" --home "$work/supporter"
-wait_for "$work/one.out" '"status":"Controlling"' 20
+connect_supporter one
 wait_for_colour "${session_bar[@]}" 0b2a4a 20
 [ "$(size_of_window)" = 720x460 ] || fail "being controlled changed the window to $(size_of_window)"
 
@@ -102,17 +123,15 @@ wait_for_colour "${session_bar[@]}" 0b2a4a 20
 # the next one.
 click "${connection_menu[@]}"
 click "${disconnect[@]}"
-wait_for "$work/one.out" '"text":"The partner ended the session"' 20
+wait_for "$work/$supporter.out" '"text":"The partner ended the session"' 20
 wait_for_colour "${status_dot[@]}" 22a04b 20
-wait_for_other_password "$password" 10 >/dev/null
+wait_for_other_password 10
 expect_line "$work/TAVRO-log.txt" "Session ended: made a new password"
 
 # A second session, with the password shown now.
-password=$(shown_password)
-start_peer two connect "$id" "$password" --home "$work/supporter"
-wait_for "$work/two.out" '"status":"Controlling"' 20
+connect_supporter two
 wait_for_colour "${session_bar[@]}" 0b2a4a 20
-supporter_id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$work/two.out" | head -1)
+supporter_id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$work/$supporter.out" | head -1)
 picture "$work/controlled.png"
 convert "$work/controlled.png" -crop "$session_title" +repage -resize 300% -colorspace Gray -negate -normalize \
   -bordercolor white -border 30 "$work/title.png"
@@ -121,41 +140,41 @@ expected="${supporter_id:0:3} ${supporter_id:3:3} ${supporter_id:6:3} is connect
 [ "$title" = "$expected" ] || fail "the session bar reads '$title', not '$expected'"
 
 # A message each way, as bubbles: the partner's on the left, this PC's on the right.
-say two "chat hello from the supporter"
+say "$supporter" "chat hello from the supporter"
 wait_until 10 "no bubble of the supporter's message" colour_in_column "$chat_column" 85 60 eef2f7
 click "${message_box[@]}"
 type_text "hi there"
 xdotool key Return
-wait_for "$work/two.out" '"text":"hi there"' 10
+wait_for "$work/$supporter.out" '"text":"hi there"' 10
 # Sending gives the keyboard back to the box: the next message is typed at once.
 type_text "and again"
 xdotool key Return
-wait_for "$work/two.out" '"text":"and again"' 10
+wait_for "$work/$supporter.out" '"text":"and again"' 10
 wait_until 10 "no bubble of this PC's message at the right" colour_in_column 700 100 60 1e6fd9
 
 # The supporter's input: a key held down is let go at once when input is switched off, and
 # nothing comes through until it is switched on again.
 click 200 320  # the card's empty part: no text box has the keyboard
-say two "move 0.5 0.5"
+say "$supporter" "move 0.5 0.5"
 wait_until 10 "the supporter's move did not arrive" pointer_at "x:639 y:399"
-say two "key 16 1"
+say "$supporter" "key 16 1"
 wait_until 10 "the supporter's Shift is not down" keys_down "Shift_L"
 click "${allow_input[@]}"
 clicked_at=$(pointer_location)
 wait_until 5 "switching input off left keys down" keys_down ""
-say two "move 0.1 0.1"
-say two "chat after the refused move"
+say "$supporter" "move 0.1 0.1"
+say "$supporter" "chat after the refused move"
 wait_until 10 "the message after the refused move did not show" colour_in_column "$chat_column" 130 60 eef2f7
 [ "$(pointer_location)" = "$clicked_at" ] || fail "a move arrived while input was off: $(pointer_location)"
 click "${allow_input[@]}"
-say two "move 0.25 0.25"
+say "$supporter" "move 0.25 0.25"
 wait_until 10 "input switched on again did not arrive" pointer_at "x:319 y:199"
 
 # "End the session" ends it on both sides, and the next password is another.
 click "${end_session[@]}"
-wait_for "$work/two.out" '"text":"The partner ended the session"' 20
+wait_for "$work/$supporter.out" '"text":"The partner ended the session"' 20
 wait_for_colour "${status_dot[@]}" 22a04b 20
-wait_for_other_password "$password" 10 >/dev/null
+wait_for_other_password 10
 
 # Help opens the About window over the home screen; "Quit" closes the window.
 # The menu is drawn only in a frame after the click: About is clicked once it shows.
