@@ -27,6 +27,9 @@ void run_helper_action(const helper::SharedHelperStatus& status, const HelperAct
   }
 }
 
+namespace {
+
+// The two buttons, in one row.
 void helper_buttons(HelperState state, bool busy, App& app) {
   {
     DisabledScope disabled(!install_button_enabled(busy));
@@ -38,6 +41,8 @@ void helper_buttons(HelperState state, bool busy, App& app) {
   DisabledScope disabled(!remove_button_enabled(state, busy));
   if (ImGui::Button(std::string(kRemoveHelperLabel).c_str())) run_helper_action(app.helper_status, kRemoveHelperAction);
 }
+
+}  // namespace
 
 void admin_screens_window_body(const std::string& message, HelperState state, bool busy, bool agent_refused,
                                App& app) {

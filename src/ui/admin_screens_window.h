@@ -17,9 +17,6 @@ struct App;
 void admin_screens_window_body(const std::string& message, helper::HelperState state, bool busy, bool agent_refused,
                                App& app);
 
-// The two buttons, in one row.
-void helper_buttons(helper::HelperState state, bool busy, App& app);
-
 // What an action thread runs: the elevated run, then its outcome written into the status.
 using HelperActionBody = void (*)(const std::string& helper_switch, const std::string& success_text,
                                   const helper::SharedHelperStatus& status);

@@ -1,6 +1,5 @@
 #include "ui/relay_window_texts.h"
 
-
 #include "base/white_space.h"
 #include "identity/id.h"
 #include "ui/overloaded.h"
