@@ -3,6 +3,13 @@
 # appears with its text while the supervisor waits, and closing it ends the supervisor with 1.
 tavro=$1
 [ "$(id -u)" -eq 0 ] || { echo "error box: needs administrator rights (root), skipped"; exit 77; }
+# As administrator no elevation is asked for and the window processes run outside screenshot
+# mode, so all of it runs inside a network namespace of its own. The display listens only on
+# the namespace's abstract socket: a path socket in the shared /tmp/.X11-unix can be unlinked
+# by another test's server that ends with the same display number.
+if [ -z "${TAVRO_BOX_NETNS:-}" ]; then
+  exec env TAVRO_BOX_NETNS=1 unshare -n bash "$0" "$@"
+fi
 source "$(dirname "$0")/lib.sh"
 export TMPDIR=$work HOME=$work
 unset APPDATA FERNLOOK_READY_FILE
@@ -11,15 +18,13 @@ log=$work/TAVRO-log.txt
 xvfb_pid=
 supervisor=
 trap 'kill $supervisor $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-start_xvfb "$work/display" 1280x800x24 || fail "Xvfb did not start"
+start_xvfb "$work/display" 1280x800x24 -nolisten unix || fail "Xvfb did not start"
 export DISPLAY=$xvfb_display
 # The box draws with the X core fonts (package xfonts-base), which Xvfb finds on its own path.
 xlsfonts -fn '-misc-fixed-medium-r-normal--*-120-*' 2>/dev/null | grep -q . ||
   fail "the display has no X core fonts: install xfonts-base"
 
-# As administrator no elevation is asked for and the window processes run outside screenshot
-# mode, so all of it stays inside a network namespace of its own.
-FERNLOOK_TEST_CRASH=card,software,opengl unshare -n "$tavro" >"$work/stdout" 2>&1 &
+FERNLOOK_TEST_CRASH=card,software,opengl "$tavro" >"$work/stdout" 2>&1 &
 supervisor=$!
 
 # box_window: the id of the top-level window named "TAVRO", once there is one.
