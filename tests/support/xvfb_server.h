@@ -23,7 +23,18 @@ class XvfbServer {
     if (::pipe(pipe_fds) != 0) return;
     ::fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
     std::string fd = std::to_string(pipe_fds[1]);
-    std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    // As tests/support/xvfb.sh starts one: no reset when the last client leaves, and a keymap
+    // folder of its own where it may mount one (servers of other network namespaces have the
+    // same display numbers, and so the same compiled keymap file).
+    std::vector<std::string> words;
+    if (::getuid() == 0) {
+      words = {"unshare", "-m", "--propagation", "private", "sh", "-c",
+               "mount -t tmpfs -o mode=0755 tavro-xkb /var/lib/xkb && exec \"$@\"", "xvfb"};
+    }
+    for (const char* word : {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                             "-noreset"}) {
+      words.emplace_back(word);
+    }
     if (const char* extra = std::getenv("XVFB_ARGS")) {
       std::istringstream split(extra);
       for (std::string word; split >> word;) words.push_back(word);
