@@ -27,9 +27,9 @@ struct HttpReply {
 // No HTTP answer: the error is the HTTP client's description of the failure.
 using HttpTransport = std::function<std::expected<HttpReply, std::string>(const HttpRequest&)>;
 
-// libcurl with the user agent "TAVRO" and an overall time-out; https only, no redirect
-// followed, the server's certificate always checked against the system's trusted roots and the
-// host name. The time-out is a parameter only so that tests need not wait 15 s.
+// libcurl with the user agent "TAVRO" and an overall time-out; HTTP/1.1 over https only, no
+// redirect followed, the server's certificate always checked against the system's trusted roots
+// and the host name. The time-out is a parameter only so that tests need not wait 15 s.
 HttpTransport curl_transport(std::chrono::milliseconds timeout = kRequestTimeout);
 
 }  // namespace tavro::relay

@@ -2,26 +2,11 @@
 
 #include <algorithm>
 
-#include "base/text.h"
 #include "base/white_space.h"
 #include "relay/constants.h"
-#include "wg/constants.h"
 #include "wg/ipv4_net.h"
 
 namespace tavro::relay {
-namespace {
-
-// The parser's texts that quote what was pasted, which may be a key: the words around the quote.
-struct QuotingText {
-  std::string_view before;
-  std::string_view after;
-};
-constexpr QuotingText kQuotingTexts[] = {
-    {"Can't read the line \"", "\""},
-    {"\"", "\" is not a WireGuard key"},
-};
-
-}  // namespace
 
 StartAction decide_start(const std::optional<wg::WireGuardConfig>& config, const std::optional<RelayIdentity>& identity) {
   if (config && !config->device_id && !identity) return StartAction::StartImported;
@@ -65,15 +50,6 @@ bool use_hub_lan_shortcut(std::optional<std::uint32_t> local_address, std::strin
 }
 
 std::string import_failure_notice(std::string_view parser_error) {
-  for (const QuotingText& form : kQuotingTexts) {
-    if (parser_error.size() >= form.before.size() + form.after.size() && parser_error.starts_with(form.before) &&
-        parser_error.ends_with(form.after)) {
-      std::string_view quoted = parser_error.substr(
-          form.before.size(), parser_error.size() - form.before.size() - form.after.size());
-      return "Can't import: " + std::string(form.before) + first_characters(quoted, wg::kQuotedSecretCharacters) +
-             std::string(form.after);
-    }
-  }
   return "Can't import: " + std::string(parser_error);
 }
 

@@ -53,8 +53,7 @@ bool tunnel_check_applies(const RelayState& current);
 // configuration names the default hub.
 bool use_hub_lan_shortcut(std::optional<std::uint32_t> local_address, std::string_view configured_endpoint);
 
-// "Can't import: {}". What the parser quotes (a line, a key of the peer) may be a pasted
-// private key, so only its first characters are kept.
+// "Can't import: {}" with the parser's text, which already cuts what may be a pasted secret key.
 std::string import_failure_notice(std::string_view parser_error);
 
 // "The relay gave this PC the address {}, which is outside {}."

@@ -80,6 +80,29 @@ std::expected<crypto::Key32, std::string> parse_secret_key(std::string_view text
   return decode_key(text, first_characters(text, kQuotedSecretCharacters));
 }
 
+bool is_base64_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// A line the parser cannot read is quoted whole but for what may be a pasted key: every run of
+// base64 characters as long as a key without its padding keeps only its first characters. No
+// word of a wg-quick text is that long.
+std::string quoted_unreadable_line(std::string_view line) {
+  std::string quoted;
+  for (std::size_t start = 0; start < line.size();) {
+    std::size_t end = start;
+    while (end < line.size() && is_base64_character(line[end])) ++end;
+    if (end == start) {
+      quoted += line[start++];
+      continue;
+    }
+    std::string_view run = line.substr(start, end - start);
+    quoted += run.size() >= kKeyLikeRunCharacters ? first_characters(run, kQuotedSecretCharacters) : std::string(run);
+    start = end;
+  }
+  return quoted;
+}
+
 struct Reader {
   WireGuardConfig config;
   std::string section;
@@ -143,7 +166,7 @@ struct Reader {
       return std::nullopt;
     }
     auto equals = text.find('=');
-    if (equals == std::string_view::npos) return "Can't read the line \"" + std::string(text) + "\"";
+    if (equals == std::string_view::npos) return "Can't read the line \"" + quoted_unreadable_line(text) + "\"";
     std::string_view key = trim_white_space(text.substr(0, equals));
     std::string_view value = trim_white_space(text.substr(equals + 1));
     if (section == "interface") return interface_key(key, value);

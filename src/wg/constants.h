@@ -81,5 +81,8 @@ inline constexpr std::uint8_t kMinAllowedPrefix = 8;
 inline constexpr std::uint8_t kFallbackAllowedPrefix = 16;
 // Error texts quote at most this many characters of a private or pre-shared key.
 inline constexpr std::size_t kQuotedSecretCharacters = 4;
+// A key's text is 44 characters ending in "=". A line without "=" cannot hold it whole, but it
+// can hold a key pasted without its padding: a run of this many base64 characters.
+inline constexpr std::size_t kKeyLikeRunCharacters = 43;
 
 }  // namespace tavro::wg

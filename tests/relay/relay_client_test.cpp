@@ -3,6 +3,7 @@
 #include <set>
 #include <thread>
 
+#include "crypto/base64.h"
 #include "relay/constants.h"
 #include "relay/fake_relay.h"
 #include "relay/relay_decisions.h"
@@ -315,13 +316,40 @@ TEST(Import, RefusedWhileJoined) {
   EXPECT_EQ(client.started.size(), 1u);
 }
 
-TEST(Import, AParseFailureShowsTheParsersTextWithoutAKey) {
+// The parser's text follows "Can't import: " as written, but for what may be a pasted secret key:
+// the value of a PrivateKey or PresharedKey line, and a run as long as a key in a line without "=".
+TEST(Import, NoticesQuoteTheLineAndCutOnlySecretKeys) {
+  const wg::WireGuardConfig pc = wg::test::pc_config();
+  const std::string key = wg::key_to_base64(pc.private_key.array());
+  const std::string unpadded = key.substr(0, 43);
+  const std::string cut = key.substr(0, 4) + "…";
+  const std::string hub_key = wg::key_to_base64(pc.peer_public_key);
+  const std::string long_run = crypto::base64_encode(crypto::Bytes(33, 0xA7));  // 44 characters, no "="
+  const std::string interface = "[Interface]\nAddress = 10.10.9.9/32\nPrivateKey = " + key + "\n";
+  struct Row {
+    std::string name;
+    std::string pasted;
+    std::string notice;
+  };
+  const std::vector<Row> rows = {
+      {"a line without \"=\"", "[Interface]\nAddress 10.10.9.9/32\n", "Can't read the line \"Address 10.10.9.9/32\""},
+      {"a key without its padding", "[Interface]\n" + unpadded + "\n", "Can't read the line \"" + cut + "\""},
+      {"a key without padding beside its name", "[Interface]\nPrivateKey " + unpadded + " (mine)\n",
+       "Can't read the line \"PrivateKey " + cut + " (mine)\""},
+      {"a 44-character key-like value", "[Peer]\nPresharedKey: " + long_run + "\n",
+       "Can't read the line \"PresharedKey: " + long_run.substr(0, 4) + "…\""},
+      {"a private key with a slip", "[Interface]\nPrivateKey = " + key + "x\n", "\"" + cut + "\" is not a WireGuard key"},
+      {"a pre-shared key with a slip", interface + "[Peer]\nPresharedKey = " + key + "!\n",
+       "\"" + cut + "\" is not a WireGuard key"},
+      {"the hub's public key with a slip", interface + "[Peer]\nPublicKey = " + hub_key + "!\n",
+       "\"" + hub_key + "!\" is not a WireGuard key"},
+  };
   FakeRelayClient client;
-  std::string key = wg::key_to_base64(wg::test::pc_config().private_key.array());
-  client.command({RelayCommand::Import{"[Interface]\n" + key.substr(0, 43) + "\n"}});
-  EXPECT_EQ(client.status().notice, "Can't import: Can't read the line \"" + key.substr(0, 4) + "…\"");
-  client.command({RelayCommand::Import{"[Interface]\nPrivateKey = " + key + "x\nAddress = 10.10.0.2\n"}});
-  EXPECT_EQ(client.status().notice, "Can't import: \"" + key.substr(0, 4) + "…\" is not a WireGuard key");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    client.command({RelayCommand::Import{row.pasted}});
+    EXPECT_EQ(client.status().notice, "Can't import: " + row.notice);
+  }
   EXPECT_TRUE(client.started.empty());
 }
 

@@ -113,14 +113,7 @@ TEST(HubLanShortcut, OnlyInTheHubNetworkForTheDefaultHub) {
   EXPECT_FALSE(use_hub_lan_shortcut(ip("172.31.224.77"), "hub.example:51824"));
 }
 
-TEST(ImportNotice, AQuotedLineKeepsOnlyItsFirstCharacters) {
-  EXPECT_EQ(import_failure_notice("Can't read the line \"kC02abcdefghij\""), "Can't import: Can't read the line \"kC02…\"");
-  EXPECT_EQ(import_failure_notice("Can't read the line \"ab\""), "Can't import: Can't read the line \"ab\"");
-  EXPECT_EQ(import_failure_notice("Can't read the line \"äöüßx\""), "Can't import: Can't read the line \"äöüß…\"");
-  EXPECT_EQ(import_failure_notice("\"kC02abcdefghij=\" is not a WireGuard key"),
-            "Can't import: \"kC02…\" is not a WireGuard key");
-  EXPECT_EQ(import_failure_notice("\"kC02…\" is not a WireGuard key"), "Can't import: \"kC02…\" is not a WireGuard key");
-  EXPECT_EQ(import_failure_notice("A WireGuard key must be 32 bytes"), "Can't import: A WireGuard key must be 32 bytes");
+TEST(NoticeTexts, TheirWordsAroundWhatTheyCarry) {
   EXPECT_EQ(import_failure_notice("The file has no PublicKey under [Peer]"),
             "Can't import: The file has no PublicKey under [Peer]");
   EXPECT_EQ(outside_network_text(*wg::parse_ipv4_address("10.11.0.5")),

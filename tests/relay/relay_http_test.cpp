@@ -42,6 +42,7 @@ class TestServer {
       last_authorization = request.get_header_value("Authorization");
       last_agent = request.get_header_value("User-Agent");
       last_path = request.path;
+      last_version = request.version;
       return httplib::Server::HandlerResponse::Unhandled;
     });
     server_->Get(".*", handler);
@@ -58,9 +59,28 @@ class TestServer {
 
   std::string url() const { return "https://relay.tavro.invalid:" + std::to_string(port); }
 
+  // Chooses HTTP/2 in the TLS handshake whenever the client offers it, as a server that speaks
+  // both does, and keeps the protocols the client offered.
+  void offer_http2() {
+    SSL_CTX* context = static_cast<httplib::SSLServer&>(*server_).ssl_context();
+    SSL_CTX_set_alpn_select_cb(context, [](SSL*, const unsigned char** chosen, unsigned char* chosen_length,
+                                           const unsigned char* offer, unsigned int offer_length, void* self) {
+      static constexpr unsigned char kOurs[] = "\x02h2\x08http/1.1";
+      auto* server = static_cast<TestServer*>(self);
+      server->offered_protocols.clear();
+      for (unsigned int at = 0; at < offer_length; at += 1 + offer[at]) {
+        if (!server->offered_protocols.empty()) server->offered_protocols += ",";
+        server->offered_protocols.append(reinterpret_cast<const char*>(offer + at + 1), offer[at]);
+      }
+      int found = SSL_select_next_proto(const_cast<unsigned char**>(chosen), chosen_length, kOurs, sizeof kOurs - 1,
+                                        offer, offer_length);
+      return found == OPENSSL_NPN_NEGOTIATED ? SSL_TLSEXT_ERR_OK : SSL_TLSEXT_ERR_NOACK;
+    }, this);
+  }
+
   int port = 0;
   std::atomic<int> requests = 0;
-  std::string last_authorization, last_agent, last_path;
+  std::string last_authorization, last_agent, last_path, last_version, offered_protocols;
 
  private:
   std::unique_ptr<httplib::Server> server_;
@@ -128,6 +148,16 @@ TEST(RelayHttp, TheRequestCarriesTheUserAgentTheTokenAndTheJsonBody) {
   ASSERT_TRUE(plain);
   EXPECT_EQ(server.last_path, "/health");
   EXPECT_EQ(server.last_authorization, "");
+}
+
+TEST(RelayHttp, RequestsAreHttp11AlsoToAServerThatOffersHttp2) {
+  TestServer server("relay", [](const auto&, auto& response) { reply_json(response, 200, R"({"ok":true})"); });
+  server.offer_http2();
+  auto outcome = relay_request(client_for(server), "GET", "/health");
+  EXPECT_EQ(server.offered_protocols, "http/1.1");
+  ASSERT_TRUE(outcome) << relay_error_message(outcome.error());
+  EXPECT_EQ((**outcome)["ok"], true);
+  EXPECT_EQ(server.last_version, "HTTP/1.1");
 }
 
 TEST(RelayHttp, NoContentIsSuccessWithoutValueAndBadForConnect) {

@@ -1,6 +1,6 @@
 # A user's own hub: a pasted wg-quick text gets the PC Online without any relay service, also
-# after a restart and over a stale enrollment; a malformed text is refused without showing more
-# than four characters of a key; an import while joined is refused.
+# after a restart and over a stale enrollment; a malformed text is refused with the parser's
+# words, showing no more than four characters of a secret key; an import while joined is refused.
 source "$(dirname "$0")/relay_e2e_lib.sh"
 
 make_test_ca
@@ -57,20 +57,23 @@ wait_for a '"state":"Online"' 15
 last_line a '"state":"Online"' | grep -qF '"imported":true' || fail "not imported after a restart"
 [ "$(count_of a '"state":"Joining"')" -eq 0 ] || fail "the restart tried to enroll"
 
-# Malformed texts: the parser's words, no key beyond its first four characters.
+# Malformed texts: the parser's words with the line as written, no secret key beyond its first
+# four characters.
 key=$(cat "$work/pc.key")
+psk=$(wg genpsk)
+printf '[Interface]\nAddress 10.10.7.9/32\n' >"$work/no-equals.conf"
 # A key pasted without its "=" padding is a line the parser cannot read, and quotes.
 printf '[Interface]\n%s\n' "${key%=}" >"$work/bare-key.conf"
 printf '[Interface]\nAddress = 10.10.7.9/32\nPrivateKey = %s%s\n' "$key" "zz" >"$work/bad-key.conf"
-# Another private key pasted where the hub's key belongs, with a slip.
-other_key=$(wg genkey)
-printf '[Interface]\nAddress = 10.10.7.9/32\nPrivateKey = %s\n[Peer]\nPublicKey = %s!\n' "$key" "$other_key" >"$work/bad-peer.conf"
+printf '[Interface]\nAddress = 10.10.7.9/32\nPrivateKey = %s\n[Peer]\nPresharedKey = %s!\n' "$key" "$psk" >"$work/bad-psk.conf"
+say a "relay-import $work/no-equals.conf"
+wait_for a "\"notice\":\"Can't import: Can't read the line \\\"Address 10.10.7.9/32\\\"\"" 10
 say a "relay-import $work/bare-key.conf"
 wait_for a "\"notice\":\"Can't import: Can't read the line \\\"${key:0:4}…\\\"\"" 10
 say a "relay-import $work/bad-key.conf"
 wait_for a "\"notice\":\"Can't import: \\\"${key:0:4}…\\\" is not a WireGuard key\"" 10
-say a "relay-import $work/bad-peer.conf"
-wait_for a "\"notice\":\"Can't import: \\\"${other_key:0:4}…\\\" is not a WireGuard key\"" 10
-grep -qF -e "${key:0:5}" -e "${other_key:0:5}" "$work/a.out" && fail "more than four characters of a key show"
+say a "relay-import $work/bad-psk.conf"
+wait_for a "\"notice\":\"Can't import: \\\"${psk:0:4}…\\\" is not a WireGuard key\"" 10
+grep -qF -e "${key:0:5}" -e "${psk:0:5}" "$work/a.out" && fail "more than four characters of a secret key show"
 stop a
 echo "relay import: ok"
