@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Instant kStart = Instant() + 1000h;
+const Instant kClockStart = Instant() + 1000h;
 const IpAddress kOne = IpAddress::v4(ipv4_of(10, 0, 0, 1));
 const IpAddress kTwo = IpAddress::v4(ipv4_of(10, 0, 0, 2));
 
@@ -22,12 +22,12 @@ TEST(RateWindow, AtMostThePerSpanCountInAnySecond) {
       {1050ms, false}, {1100ms, true}, {1200ms, true}, {1201ms, false}, {5000ms, true},
   };
   for (const auto& [at, expected] : table) {
-    bool room = window.has_room(kStart + at);
+    bool room = window.has_room(kClockStart + at);
     EXPECT_EQ(room, expected) << at.count();
-    if (room) window.note(kStart + at);
+    if (room) window.note(kClockStart + at);
   }
-  EXPECT_FALSE(window.idle(kStart + 5999ms));
-  EXPECT_TRUE(window.idle(kStart + 6000ms));
+  EXPECT_FALSE(window.idle(kClockStart + 5999ms));
+  EXPECT_TRUE(window.idle(kClockStart + 6000ms));
 }
 
 TEST(AddressRateLimit, PerAddressAndInAll) {
@@ -42,20 +42,20 @@ TEST(AddressRateLimit, PerAddressAndInAll) {
       {kTwo, 1003ms, true},  {kTwo, 1004ms, false},
   };
   for (const auto& [address, at, expected] : table) {
-    EXPECT_EQ(limit.allow(address, kStart + at), expected) << to_string(address) << " " << at.count();
+    EXPECT_EQ(limit.allow(address, kClockStart + at), expected) << to_string(address) << " " << at.count();
   }
 }
 
 TEST(AddressRateLimit, TracksAtMostTheTableLimitAndForgetsIdleAddresses) {
   AddressRateLimit limit(1);
   auto host = [](std::uint32_t n) { return IpAddress::v4(ipv4_of(10, 0, 0, 0) + n); };
-  for (std::uint32_t n = 0; n < 5000; ++n) limit.allow(host(n), kStart + std::chrono::microseconds(n));
+  for (std::uint32_t n = 0; n < 5000; ++n) limit.allow(host(n), kClockStart + std::chrono::microseconds(n));
   EXPECT_EQ(limit.tracked_addresses(), kRateTableLimit);
   // Within the second every tracked address is busy: a new one is refused, not tracked.
-  EXPECT_FALSE(limit.allow(host(9999), kStart + 500ms));
-  EXPECT_TRUE(limit.allow(host(0), kStart + 1000ms));  // a tracked one's second has passed
+  EXPECT_FALSE(limit.allow(host(9999), kClockStart + 500ms));
+  EXPECT_TRUE(limit.allow(host(0), kClockStart + 1000ms));  // a tracked one's second has passed
   // Once the others are idle, a new address makes them go.
-  EXPECT_TRUE(limit.allow(host(9999), kStart + 1999ms));
+  EXPECT_TRUE(limit.allow(host(9999), kClockStart + 1999ms));
   EXPECT_EQ(limit.tracked_addresses(), 2u);
 }
 

@@ -16,7 +16,7 @@ using test::kAddressB;
 using test::idle;
 
 
-bool is_kind(const test::SentDatagram& datagram, DatagramKind kind) { return datagram_kind(datagram.bytes) == kind; }
+using test::is_kind;
 
 struct Edge : test::TwoPeers {};
 

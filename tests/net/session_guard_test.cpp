@@ -17,7 +17,7 @@ using test::kAddressB;
 
 const SocketAddress kStranger = SocketAddress::v4(ipv4_of(10, 1, 0, 66), 40000);
 
-bool is_kind(const test::SentDatagram& datagram, DatagramKind kind) { return datagram_kind(datagram.bytes) == kind; }
+using test::is_kind;
 
 struct Guard : test::TwoPeers {
   void SetUp() override { network.bind(kStranger); }

@@ -12,8 +12,11 @@
 
 #include "net/memory_network.h"
 #include "net/net_state.h"
+#include "net/wire.h"
 
 namespace tavro::net::test {
+
+inline bool is_kind(const SentDatagram& datagram, DatagramKind kind) { return datagram_kind(datagram.bytes) == kind; }
 
 struct TestPeer {
   TestPeer(MemoryNetwork& network, ManualClock& clock, const SocketAddress& address, std::string password,

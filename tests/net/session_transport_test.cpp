@@ -11,7 +11,7 @@
 namespace tavro::net {
 namespace {
 
-constexpr auto key_of = test::key_filled_with;
+constexpr auto key_of = tavro::test::key_filled_with;
 
 struct Link {
   SessionTransport sender{crypto::NoiseTransport(key_of(1), key_of(2)), 77};

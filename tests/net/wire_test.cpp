@@ -6,7 +6,7 @@
 namespace tavro::net {
 namespace {
 
-using test::to_hex;
+using tavro::test::to_hex;
 
 Bytes datagram_of(std::uint8_t first_byte, std::size_t size) {
   Bytes datagram(size, 0xAA);

@@ -13,7 +13,7 @@ namespace {
 using testing::read_text;
 using testing::TempDir;
 
-mode_t mode_of(const std::filesystem::path& path) {
+mode_t permissions_of(const std::filesystem::path& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
@@ -26,7 +26,7 @@ TEST(WriteFileReplacing, WritesWholeAndPrivateAndLeavesNoTemporaryFile) {
   std::string text = "new";
   ASSERT_TRUE(write_file_replacing(dir / "f", crypto::as_bytes(text)));
   EXPECT_EQ(read_text(dir / "f"), "new");
-  EXPECT_EQ(mode_of(dir / "f"), 0600u);
+  EXPECT_EQ(permissions_of(dir / "f"), 0600u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
@@ -63,9 +63,9 @@ TEST(CreatePrivateDirectories, NewFoldersAre0700ExistingOnesUntouched) {
   TempDir dir;
   ::chmod(dir.path().c_str(), 0755);
   ASSERT_TRUE(create_private_directories(dir / "a/b/c"));
-  EXPECT_EQ(mode_of(dir / "a"), 0700u);
-  EXPECT_EQ(mode_of(dir / "a/b/c"), 0700u);
-  EXPECT_EQ(mode_of(dir.path()), 0755u);
+  EXPECT_EQ(permissions_of(dir / "a"), 0700u);
+  EXPECT_EQ(permissions_of(dir / "a/b/c"), 0700u);
+  EXPECT_EQ(permissions_of(dir.path()), 0755u);
   EXPECT_TRUE(create_private_directories(dir / "a/b/c"));
   testing::write_text(dir / "file", "");
   EXPECT_FALSE(create_private_directories(dir / "file"));
@@ -76,7 +76,7 @@ TEST(OpenInSharedFolder, CreatesPrivateFilesAndRefusesLinks) {
   int fd = open_in_shared_folder(dir / "log", O_WRONLY | O_CREAT | O_APPEND);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  EXPECT_EQ(mode_of(dir / "log"), 0600u);
+  EXPECT_EQ(permissions_of(dir / "log"), 0600u);
   std::filesystem::create_symlink(dir / "log", dir / "link");
   EXPECT_LT(open_in_shared_folder(dir / "link", O_WRONLY | O_APPEND), 0);
 }

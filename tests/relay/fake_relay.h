@@ -12,10 +12,13 @@
 
 #include "relay/relay_client.h"
 #include "support/temp_dir.h"
+#include "wg/ipv4_net.h"
 #include "wg/support/memory_udp.h"
 #include "wg/support/test_engines.h"
 
 namespace tavro::relay::test {
+
+inline std::uint32_t ip(std::string_view text) { return *wg::parse_ipv4_address(text); }
 
 struct SeenRequest {
   HttpRequest request;

@@ -14,7 +14,7 @@ namespace {
 using test::json_reply;
 using test::ScriptedRelay;
 
-std::uint32_t ip(std::string_view text) { return *wg::parse_ipv4_address(text); }
+using test::ip;
 
 TEST(RelayErrorText, EachVariantHasItsText) {
   struct Row {

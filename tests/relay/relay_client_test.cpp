@@ -18,7 +18,7 @@ using test::FakeRelayClient;
 using test::json_reply;
 using test::ScriptedRelay;
 
-std::uint32_t ip(std::string_view text) { return *wg::parse_ipv4_address(text); }
+using test::ip;
 
 std::string public_key_sent(const HttpRequest& request) {
   return Json::parse(*request.json_body)["public_key"].get<std::string>();
