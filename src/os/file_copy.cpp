@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "os/files.h"
+#include "os/last_error.h"
 
 namespace tavro::os {
 namespace {
 
 constexpr std::size_t kCopyChunkBytes = 1 << 20;
-
-std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
 bool copy_bytes(int from, int to) {
   std::vector<char> buffer(kCopyChunkBytes);

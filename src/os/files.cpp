@@ -8,11 +8,10 @@
 #include <string>
 
 #include "crypto/random.h"
+#include "os/last_error.h"
 
 namespace tavro::os {
 namespace {
-
-std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
 bool write_all(int fd, crypto::ByteView content) {
   std::size_t done = 0;

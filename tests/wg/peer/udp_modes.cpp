@@ -68,7 +68,7 @@ std::uint16_t port_of(const std::string& text) {
   return static_cast<std::uint16_t>(*port);
 }
 
-UdpEndpoint endpoint_of(const std::string& text) {
+UdpEndpoint required_endpoint(const std::string& text) {
   auto endpoint = resolve_endpoint_v4(text);
   if (!endpoint) usage("not an endpoint: " + text);
   return *endpoint;
@@ -130,7 +130,7 @@ int run_udp_mode(const std::string& mode, const std::vector<std::string>& given)
   }
   if (args.empty()) usage(mode + " takes HOST:PORT");
   PlainSocket socket(from_port);
-  UdpEndpoint destination = endpoint_of(args[0]);
+  UdpEndpoint destination = required_endpoint(args[0]);
   if (mode == "udp-send" && args.size() == 2) {
     emit({{"event", "sent"}, {"ok", socket.send_to(crypto::as_bytes(args[1]), destination)}});
     return 0;
