@@ -55,7 +55,7 @@ start_window "${as_nobody[@]}"
 
 # Positions in the window (720 by 460) with the admin window open over the home screen.
 settings_menu=(115 10)
-admin_entry=(160 72)
+admin_entry=(160 77)
 
 first_button=(180 220)
 # "Remove helper" follows the first button, whose label is longer before an install.
