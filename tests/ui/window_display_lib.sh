@@ -94,6 +94,14 @@ read_text() {
   ocr "$work/ocr.png" "$3" | tr -d '\n\f'
 }
 
+# read_lines FILE WxH+X+Y CHARACTERS: the lines of text in that part of the picture, a line
+# each, read by OCR restricted to the characters, the part enlarged three times.
+read_lines() {
+  ocr_view "$1" "$2" 300 "$work/ocr.png"
+  OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 6 -c tessedit_char_whitelist="$3" 2>/dev/null |
+    sed '/^[[:space:]]*$/d'
+}
+
 # read_candidates FILE WxH+X+Y CHARACTERS PATTERN: the readings of the form PATTERN that at
 # least three of ten views of that part give (five enlargements, each made black and white at
 # two greys), a line each, the most given first, two at most; as a person looks closely at a
