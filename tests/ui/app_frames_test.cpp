@@ -225,6 +225,45 @@ TEST_F(Frames, APanelsFrameStyleHoldsForItsOwnFrameOnlyNotForWhatIsInside) {
   }
 }
 
+// The title of the window beneath shows left of the one above it.
+void expect_title_shows_beside(ImGuiWindow* beneath, ImGuiWindow* above) {
+  float title_end = beneath->Pos.x + ImGui::GetStyle().FramePadding.x + ImGui::CalcTextSize(beneath->Name).x;
+  EXPECT_LE(title_end, above->Pos.x) << beneath->Name << " under " << above->Name;
+  EXPECT_LE(above->Pos.x + above->Size.x, ImGui::GetIO().DisplaySize.x) << above->Name;
+}
+
+TEST_F(Frames, TheAboutWindowAndTheGuideOpenApartNeitherHidingTheOthersTitle) {
+  App app;
+  auto about = [] { return ImGui::FindWindowByName("About TAVRO"); };
+  auto guide = [] { return ImGui::FindWindowByName("Quick start guide"); };
+  for (bool about_first : {true, false}) {
+    SCOPED_TRACE(about_first);
+    bool& first = about_first ? app.about_open : app.guide_open;
+    bool& second = about_first ? app.guide_open : app.about_open;
+    auto first_window = about_first ? about : guide;
+    auto second_window = about_first ? guide : about;
+    first = true;
+    frame(app);
+    second = true;
+    frame(app);
+    frame(app);
+    ASSERT_TRUE(about()->Active && guide()->Active);
+    expect_title_shows_beside(first_window(), second_window());
+    // Closed and opened again while the second shows beside, the first takes the centre again,
+    // where it leaves the second's close button in sight.
+    first = false;
+    frame(app);
+    first = true;
+    frame(app);
+    frame(app);
+    ImGuiWindow* beneath = second_window();
+    ImGuiWindow* above = first_window();
+    EXPECT_GE(beneath->Pos.x + beneath->Size.x - (above->Pos.x + above->Size.x), beneath->TitleBarHeight());
+    app.about_open = app.guide_open = false;
+    frame(app);
+  }
+}
+
 TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
   App app;
   app.chat_open = true;
