@@ -1,8 +1,9 @@
 # A private display inside the script's network namespace, the window on it, and a person's
 # ways with it: clicks, typing, pictures of the window and reading them back. Sourced after
 # tests/net/peer_e2e_lib.sh (or a library built on it), with $tavro set.
-# The display listens only on the namespace's own abstract socket.
-start_xvfb "$work/window-display" 1280x800x24 -nolisten unix || fail "Xvfb did not start"
+# The display listens only on the namespace's own abstract socket; window_screen, when set
+# before, gives its size (1280x800).
+start_xvfb "$work/window-display" "${window_screen:-1280x800}x24" -nolisten unix || fail "Xvfb did not start"
 xservers+=("$xvfb_pid")
 export DISPLAY=$xvfb_display
 # A test's keys are pressed and released by xdotool; on a loaded machine the release can come
