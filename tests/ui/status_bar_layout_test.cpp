@@ -4,15 +4,13 @@
 
 #include <vector>
 
+#include "ui/character_count.h"
+
 namespace tavro::ui {
 namespace {
 
 // Seven points a character: the status bar's body text, near enough.
-float seven_each(std::string_view text) {
-  float count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 7.0f : 0.0f;
-  return count;
-}
+float seven_each(std::string_view text) { return 7 * character_count(text); }
 
 const std::string kNotFound =
     "Partner not found on this network. Internet relay: This PC hasn't joined the internet relay yet.";

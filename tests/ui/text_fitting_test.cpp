@@ -4,15 +4,13 @@
 
 #include <vector>
 
+#include "ui/character_count.h"
+
 namespace tavro::ui {
 namespace {
 
-// One point a character, whatever its UTF-8 length.
-float characters(std::string_view text) {
-  float count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1.0f : 0.0f;
-  return count;
-}
+// One point a character.
+const TextMeasure characters = character_count;
 
 TEST(FitToWidth, WholeWhenItFitsElseTheLongestBeginningWithTheCutMark) {
   struct Case {
