@@ -47,24 +47,22 @@ void helper_buttons(HelperState state, bool busy, App& app) {
 void admin_screens_window_body(const std::string& message, HelperState state, bool busy, bool agent_refused,
                                App& app) {
   ImFont* small = font(TextStyle::Small);
-  {
-    TextWrapScope wrap;
-    label(kAdminPromptText, palette::kBodyText);
-    space(4);
-    label(kAdminHelperText, palette::kCaption);
-  }
+  wrapped_label(kAdminPromptText, palette::kBodyText);
+  space(4);
+  wrapped_label(kAdminHelperText, palette::kCaption);
   space(8);
   ColouredText line = helper_state_line(state);
   dot_status_line(line.text, line.colour);
   space(6);
   helper_buttons(state, busy, app);
-  TextWrapScope wrap;
-  if (version_warning_shown(state, agent_refused)) label(kHelperVersionWarning, small, palette::kOrange);
+  if (version_warning_shown(state, agent_refused)) wrapped_label(kHelperVersionWarning, small, palette::kOrange);
   // The message may hold an error text with a path in it.
-  if (auto outcome = helper_outcome_line(busy, message)) label(drawable_outside_text(outcome->text), small, outcome->colour);
+  if (auto outcome = helper_outcome_line(busy, message)) {
+    wrapped_label(drawable_outside_text(outcome->text), small, outcome->colour);
+  }
   space(6);
   ImGui::Separator();
-  label(kAdminNotes, small, palette::kCaption);
+  wrapped_label(kAdminNotes, small, palette::kCaption);
 }
 
 }  // namespace tavro::ui

@@ -1,5 +1,7 @@
 #include "ui/app.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -33,6 +35,7 @@
 #include "ui/session_bars.h"
 #include "ui/status_bar.h"
 #include "ui/theme.h"
+#include "ui/window_spots.h"
 
 namespace tavro::ui {
 namespace {
@@ -109,14 +112,22 @@ void draw_home(App& app, GuiContext& context, PanelArea& area, const net::Sessio
   two_column_layout(app, context, connecting);
 }
 
+// The centre of the named window's top edge while it shows (it showed in the frame before).
+std::optional<float> shown_centre_x(const char* title) {
+  ImGuiWindow* window = title == nullptr ? nullptr : ImGui::FindWindowByName(title);
+  if (window == nullptr || !window->WasActive) return std::nullopt;
+  return window->Pos.x + window->Size.x / 2;
+}
+
 class [[nodiscard]] WindowScope {
  public:
-  WindowScope(const char* title, float width, bool& open) {
+  // Opens at the top centre; beside it while the window named other shows there.
+  WindowScope(const char* title, float width, bool& open, const char* other = nullptr) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     // Only the width is fixed: a height of 0 fits the content.
     ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Always);
-    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + 40),
-                            ImGuiCond_Appearing, ImVec2(0.5f, 0.0f));
+    float centre_x = opening_centre_x(viewport->Pos.x, viewport->Size.x, width, shown_centre_x(other));
+    ImGui::SetNextWindowPos(ImVec2(centre_x, viewport->Pos.y + 40), ImGuiCond_Appearing, ImVec2(0.5f, 0.0f));
     shown_ = ImGui::Begin(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                              ImGuiWindowFlags_NoSavedSettings);
   }
@@ -142,11 +153,11 @@ void follow_content_height(GuiContext& context) {
 
 void draw_windows(App& app, GuiContext& context) {
   if (app.about_open) {
-    WindowScope window(kAboutTitle, kAboutWidth, app.about_open);
+    WindowScope window(kAboutTitle, kAboutWidth, app.about_open, kGuideTitle);
     if (window.shown()) about_window_body(context);
   }
   if (app.guide_open) {
-    WindowScope window(kGuideTitle, kGuideWidth, app.guide_open);
+    WindowScope window(kGuideTitle, kGuideWidth, app.guide_open, kAboutTitle);
     if (window.shown()) quick_start_guide_body();
   }
   relay_window(app, context);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ui/widgets.h"
+
 namespace tavro::ui {
 namespace {
 
@@ -15,23 +17,32 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWi
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                          ImGuiWindowFlags_NoFocusOnAppearing;
 
-// Pushes the frame's style; returns the number of style variables and colours pushed.
-std::pair<int, int> push_frame_style(const PanelFrame& frame) {
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, frame.margin);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.border ? 1.0f : 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-  int vars = 4;
-  // A menu bar is as high as its items with their frame padding.
-  if (frame.menu_bar) {
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, frame.margin.y));
-    ++vars;
+// The frame's style, in force only while the panel's window begins: Begin takes its padding,
+// border and fill from it, and every widget, menu and tooltip inside then has the theme's own.
+class FrameStyle {
+ public:
+  explicit FrameStyle(const PanelFrame& frame) {
+    vars_.push(ImGuiStyleVar_WindowPadding, frame.margin)
+        .push(ImGuiStyleVar_WindowRounding, 0.0f)
+        .push(ImGuiStyleVar_WindowBorderSize, frame.border ? 1.0f : 0.0f)
+        .push(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+    // A menu bar is as high as its items with their frame padding.
+    if (frame.menu_bar) {
+      vars_.push(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, frame.margin.y));
+    }
+    // The frame's colours are the toolkit's already.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill.value_or(0));
+    ImGui::PushStyleColor(ImGuiCol_MenuBarBg, frame.fill.value_or(0));
+    ImGui::PushStyleColor(ImGuiCol_Border, frame.border.value_or(0));
   }
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill.value_or(0));
-  ImGui::PushStyleColor(ImGuiCol_MenuBarBg, frame.fill.value_or(0));
-  ImGui::PushStyleColor(ImGuiCol_Border, frame.border.value_or(0));
-  return {vars, 3};
-}
+  FrameStyle(const FrameStyle&) = delete;
+  FrameStyle& operator=(const FrameStyle&) = delete;
+  ~FrameStyle() { ImGui::PopStyleColor(kColours); }
+
+ private:
+  static constexpr int kColours = 3;
+  StyleVars vars_;
+};
 
 }  // namespace
 
@@ -44,31 +55,30 @@ PanelArea::PanelArea() {
 PanelScope begin_panel(const char* id, ImVec2 min, ImVec2 max, const PanelFrame& frame) {
   ImGui::SetNextWindowPos(min);
   ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - min.y));
-  auto [vars, colours] = push_frame_style(frame);
   ImGuiWindowFlags flags = kPanelFlags;
   if (!frame.fill) flags |= ImGuiWindowFlags_NoBackground;
   if (frame.menu_bar) flags |= ImGuiWindowFlags_MenuBar;
-  ImGui::Begin(id, nullptr, flags);
+  {
+    FrameStyle style(frame);
+    ImGui::Begin(id, nullptr, flags);
+  }
   // A panel that appears after a floating window would otherwise be drawn over it.
   if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
-  return PanelScope(vars, colours);
+  return PanelScope();
 }
 
 PanelScope begin_floating_area(const char* id, const PanelFrame& frame) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y), ImGuiCond_Always,
                           ImVec2(0.5f, 0.0f));
-  auto [vars, colours] = push_frame_style(frame);
-  ImGui::Begin(id, nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoBackground);
-  return PanelScope(vars, colours);
+  {
+    FrameStyle style(frame);
+    ImGui::Begin(id, nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoBackground);
+  }
+  return PanelScope();
 }
 
-PanelScope::~PanelScope() {
-  if (style_vars_ == 0) return;
-  ImGui::End();
-  ImGui::PopStyleColor(style_colours_);
-  ImGui::PopStyleVar(style_vars_);
-}
+PanelScope::~PanelScope() { ImGui::End(); }
 
 PanelScope top_panel(PanelArea& area, const char* id, float content_height, const PanelFrame& frame) {
   ImVec2 min = area.min;

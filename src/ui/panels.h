@@ -32,9 +32,7 @@ class [[nodiscard]] PanelScope {
  private:
   friend PanelScope begin_panel(const char*, ImVec2, ImVec2, const PanelFrame&);
   friend PanelScope begin_floating_area(const char*, const PanelFrame&);
-  PanelScope(int style_vars, int style_colours) : style_vars_(style_vars), style_colours_(style_colours) {}
-  int style_vars_ = 0;
-  int style_colours_ = 0;
+  PanelScope() = default;
 };
 
 // A strip along the top or bottom whose content is content_height high; takes it from area.

@@ -6,6 +6,7 @@
 
 #include "ui/drawable_text.h"
 #include "ui/palette.h"
+#include "ui/status_bar_layout.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -18,17 +19,22 @@ void status_bar_body(const ColouredText& status_line, const relay::RelayStatus& 
   status_dot(status_line.colour, row_height);
   ImGui::SameLine();
   // The failure texts come from the session thread, which words what partners send.
-  label(drawable_outside_text(status_line.text), palette::kBodyText);
-  relay_status_indicator(relay, relay_window_open);
+  std::string text = drawable_outside_text(status_line.text);
+  ColouredText indicator = relay_status_dot(relay);
+  StatusBarRow row{ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x, ImGui::GetStyle().ItemSpacing.x,
+                   text_width(indicator.text)};
+  StatusBarLayout layout = status_bar_layout(text, row, text_width);
+  label(layout.status_text.text, palette::kBodyText);
+  if (layout.status_text.cut) hover_text(text);
+  relay_status_indicator(indicator, layout.indicator_left, relay_window_open);
 }
 
-void relay_status_indicator(const relay::RelayStatus& relay, bool& relay_window_open) {
-  ColouredText indicator = relay_status_dot(relay);
-  float width = ImGui::CalcTextSize(indicator.text.c_str()).x;
-  float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - width));
+void relay_status_indicator(const ColouredText& indicator, float left, bool& relay_window_open) {
+  ImGui::SameLine(left);
   ImVec2 at = ImGui::GetCursorScreenPos();
-  if (ImGui::InvisibleButton("relay-indicator", ImVec2(width, ImGui::GetTextLineHeight()))) relay_window_open = true;
+  if (ImGui::InvisibleButton("relay-indicator", ImVec2(text_width(indicator.text), ImGui::GetTextLineHeight()))) {
+    relay_window_open = true;
+  }
   hover_text("Internet relay settings");
   ImGui::GetWindowDrawList()->AddText(at, rgb(indicator.colour), indicator.text.c_str());
 }

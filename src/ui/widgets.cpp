@@ -2,10 +2,13 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ui/palette.h"
+#include "ui/text_fitting.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {
@@ -14,6 +17,18 @@ namespace {
 // A turn of the spinner takes a second; thirty frames a second show it turning smoothly.
 constexpr double kSpinnerTurnsPerSecond = 1.0;
 constexpr std::chrono::milliseconds kSpinnerFrameInterval{33};
+
+// The lines as one text, drawn as they are: they already fit, so the toolkit must not break
+// them again.
+void draw_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (&line != &lines.front()) text += '\n';
+    text += line;
+  }
+  TextWrapScope no_wrap(-1.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
 
 }  // namespace
 
@@ -45,6 +60,18 @@ void label(std::string_view text, std::uint32_t colour) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
 
+float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
+
+void wrapped_label(std::string_view text, ImFont* font, std::uint32_t colour) {
+  FontScope face(font);
+  wrapped_label(text, colour);
+}
+
+void wrapped_label(std::string_view text, std::uint32_t colour) {
+  StyleColours text_colour(ImGuiCol_Text, colour);
+  draw_lines(wrap_at_blanks(text, ImGui::GetContentRegionAvail().x, text_width));
+}
+
 void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
 
 bool submitted_by_enter() {
@@ -55,9 +82,11 @@ bool submitted_by_enter() {
 
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
+  // The tooltip with its own margins stays inside the window.
+  float widest = ImGui::GetMainViewport()->Size.x - 4 * ImGui::GetStyle().WindowPadding.x;
   ImGui::BeginTooltip();
   EndScope end(ImGui::EndTooltip);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  draw_lines(wrap_at_blanks(text, std::max(widest, 1.0f), text_width));
 }
 
 bool link(const char* text, ImFont* font) {

@@ -94,13 +94,22 @@ class [[nodiscard]] TextWrapScope {
 void label(std::string_view text, ImFont* font, std::uint32_t colour);
 void label(std::string_view text, std::uint32_t colour);
 
+// The width of the text in the current font.
+float text_width(std::string_view text);
+
+// A text drawn as it is, broken into lines at its blanks only (never after a quote or other
+// punctuation), at the content region's right edge.
+void wrapped_label(std::string_view text, ImFont* font, std::uint32_t colour);
+void wrapped_label(std::string_view text, std::uint32_t colour);
+
 // Extra space of that many points before the next item.
 void space(float points);
 
 // The text box just drawn gave up the keyboard in this frame because Enter was pressed.
 bool submitted_by_enter();
 
-// A tooltip for the item just drawn while the pointer is over it.
+// A tooltip for the item just drawn while the pointer is over it, its text broken at blanks
+// where it is wider than the window allows.
 void hover_text(std::string_view text);
 
 // A text in the link colour, underlined while hovered; true when clicked.

@@ -10,6 +10,7 @@
 #include "ui/fonts.h"
 #include "ui/frame_input_recorder.h"
 #include "ui/layer_common.h"
+#include "ui/window_placement.h"
 #include "ui/window_state.h"
 
 namespace tavro::ui {
@@ -133,6 +134,22 @@ class FullScreenWatch {
   std::optional<Clock::time_point> check_at_;
 };
 
+// A window grown to that inner size beyond the usable area of its display moves back within it.
+void keep_within_display(SDL_Window* window, int width, int height) {
+  int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect usable;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  FrameExtents frame;
+  // Without a window manager there is no frame, and SDL says so with zeros or a failure.
+  if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  // The size asked for: the window manager may not have followed it yet.
+  ScreenBox inner{0, 0, width, height};
+  SDL_GetWindowPosition(window, &inner.x, &inner.y);
+  if (auto to = position_within(inner, frame, {usable.x, usable.y, usable.w, usable.h})) {
+    SDL_SetWindowPosition(window, to->x, to->y);
+  }
+}
+
 void carry_out(SDL_Window* window, DrawingLayer& layer, WindowCommands& commands, FullScreenWatch& full_screen,
                bool& closing) {
   if (commands.screenshot) {
@@ -146,7 +163,11 @@ void carry_out(SDL_Window* window, DrawingLayer& layer, WindowCommands& commands
     full_screen.requested(*commands.full_screen);
   }
   if (commands.inner_size) {
-    SDL_SetWindowSize(window, static_cast<int>(commands.inner_size->x), static_cast<int>(commands.inner_size->y));
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    int new_width = static_cast<int>(commands.inner_size->x), new_height = static_cast<int>(commands.inner_size->y);
+    SDL_SetWindowSize(window, new_width, new_height);
+    if (new_width > width || new_height > height) keep_within_display(window, new_width, new_height);
   }
   if (commands.close) closing = true;
 }

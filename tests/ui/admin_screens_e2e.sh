@@ -55,7 +55,7 @@ start_window "${as_nobody[@]}"
 
 # Positions in the window (720 by 460) with the admin window open over the home screen.
 settings_menu=(115 10)
-admin_entry=(160 72)
+admin_entry=(160 77)
 
 first_button=(180 220)
 # "Remove helper" follows the first button, whose label is longer before an install.
@@ -67,6 +67,7 @@ state_dot=(132 193)
 state_line=300x18+142+185
 home_gap=(340 205)
 outcome_line=470x18+126+232
+first_label=470x46+125+66
 
 open_admin_window() {
   click "${settings_menu[@]}"
@@ -115,6 +116,15 @@ expect_removed() {
 
 open_admin_window
 expect_state 6b7888 not-installed
+# The first explanation's lines break at blanks only: the quote that closes the prompt's question
+# stays with its last word instead of starting a line.
+mapfile -t lines < <(read_lines "$pictures/not-installed.png" "$first_label" "$letters?\"")
+read_as=$(printf '%s|' "${lines[@]}")
+[ "${#lines[@]}" -eq 3 ] || fail "the first explanation reads: $read_as"
+for line in "${lines[@]}"; do
+  [[ $line != [\",]* ]] || fail "a line of the first explanation starts with '${line:0:2}': $read_as"
+done
+[[ ${lines[*]} == *'make changes?",'* ]] || fail "the question's quote is not with its word: $read_as"
 
 # Install through the prompt. While it is open the window waits and offers no second action.
 touch "$asks/hold"

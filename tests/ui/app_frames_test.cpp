@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -19,6 +20,8 @@
 #include "ui/admin_screens_window.h"
 #include "ui/fonts.h"
 #include "ui/no_drawing_layer.h"
+#include "ui/palette.h"
+#include "ui/panels.h"
 #include "ui/partner_picture.h"
 #include "ui/screenshot_sample.h"
 #include "ui/theme.h"
@@ -176,6 +179,89 @@ TEST_F(Frames, TheVersionWarningAndTheOutcomeEachTakeALineBelowTheButtons) {
   // While busy the wait shows in place of the message.
   EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, true, "The helper is removed.", false), running + line);
   EXPECT_FLOAT_EQ(admin_body_height(app, HelperState::Running, true, "", true), running + 2 * line);
+}
+
+TEST_F(Frames, APanelsFrameStyleHoldsForItsOwnFrameOnlyNotForWhatIsInside) {
+  const ImGuiStyle theme = ImGui::GetStyle();
+  const std::vector<PanelFrame> frames = {
+      {rgb(palette::kWhite), std::nullopt, {8, 3}, true},  // the menu bar
+      {rgb(palette::kWhite), rgb(palette::kBorder), {12, 6}},  // the status bar
+      {rgb(palette::kPanel), std::nullopt, {14, 14}},  // the home screen
+      {},  // the header
+  };
+  for (const PanelFrame& panel : frames) {
+    SCOPED_TRACE(panel.margin.x);
+    ImGui::NewFrame();
+    ImGuiWindow* window = nullptr;
+    ImGuiStyle inside;
+    {
+      PanelArea area;
+      auto scope = top_panel(area, "probe", 20, panel);
+      window = ImGui::GetCurrentWindow();
+      inside = ImGui::GetStyle();
+    }
+    ImGui::Render();
+    // The panel's own frame.
+    EXPECT_EQ(window->WindowPadding.x, panel.margin.x);
+    EXPECT_EQ(window->WindowPadding.y, panel.margin.y);
+    EXPECT_EQ(window->WindowBorderSize, panel.border ? 1.0f : 0.0f);
+    const ImVector<ImDrawVert>& painted = window->DrawList->VtxBuffer;
+    auto painted_in = [&](ImU32 colour) {
+      return std::any_of(painted.begin(), painted.end(), [&](const ImDrawVert& v) { return v.col == colour; });
+    };
+    if (panel.fill) EXPECT_TRUE(painted_in(*panel.fill));
+    if (panel.border) EXPECT_TRUE(painted_in(*panel.border));
+    // Buttons, boxes, menus and tooltips inside have the theme's: its 1-point #D5DDE8 border.
+    for (ImGuiCol item : {ImGuiCol_Border, ImGuiCol_WindowBg, ImGuiCol_MenuBarBg}) {
+      EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(inside.Colors[item]), ImGui::ColorConvertFloat4ToU32(theme.Colors[item]))
+          << item;
+    }
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(inside.Colors[ImGuiCol_Border]), rgb(palette::kBorder));
+    EXPECT_EQ(inside.FrameBorderSize, 1.0f);
+    EXPECT_EQ(inside.WindowPadding.x, theme.WindowPadding.x);
+    EXPECT_EQ(inside.WindowPadding.y, theme.WindowPadding.y);
+    EXPECT_EQ(inside.WindowBorderSize, theme.WindowBorderSize);
+    EXPECT_EQ(inside.FramePadding.y, theme.FramePadding.y);
+  }
+}
+
+// The title of the window beneath shows left of the one above it.
+void expect_title_shows_beside(ImGuiWindow* beneath, ImGuiWindow* above) {
+  float title_end = beneath->Pos.x + ImGui::GetStyle().FramePadding.x + ImGui::CalcTextSize(beneath->Name).x;
+  EXPECT_LE(title_end, above->Pos.x) << beneath->Name << " under " << above->Name;
+  EXPECT_LE(above->Pos.x + above->Size.x, ImGui::GetIO().DisplaySize.x) << above->Name;
+}
+
+TEST_F(Frames, TheAboutWindowAndTheGuideOpenApartNeitherHidingTheOthersTitle) {
+  App app;
+  auto about = [] { return ImGui::FindWindowByName("About TAVRO"); };
+  auto guide = [] { return ImGui::FindWindowByName("Quick start guide"); };
+  for (bool about_first : {true, false}) {
+    SCOPED_TRACE(about_first);
+    bool& first = about_first ? app.about_open : app.guide_open;
+    bool& second = about_first ? app.guide_open : app.about_open;
+    auto first_window = about_first ? about : guide;
+    auto second_window = about_first ? guide : about;
+    first = true;
+    frame(app);
+    second = true;
+    frame(app);
+    frame(app);
+    ASSERT_TRUE(about()->Active && guide()->Active);
+    expect_title_shows_beside(first_window(), second_window());
+    // Closed and opened again while the second shows beside, the first takes the centre again,
+    // where it leaves the second's close button in sight.
+    first = false;
+    frame(app);
+    first = true;
+    frame(app);
+    frame(app);
+    ImGuiWindow* beneath = second_window();
+    ImGuiWindow* above = first_window();
+    EXPECT_GE(beneath->Pos.x + beneath->Size.x - (above->Pos.x + above->Size.x), beneath->TitleBarHeight());
+    app.about_open = app.guide_open = false;
+    frame(app);
+  }
 }
 
 TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {

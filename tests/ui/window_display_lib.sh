@@ -1,8 +1,9 @@
 # A private display inside the script's network namespace, the window on it, and a person's
 # ways with it: clicks, typing, pictures of the window and reading them back. Sourced after
 # tests/net/peer_e2e_lib.sh (or a library built on it), with $tavro set.
-# The display listens only on the namespace's own abstract socket.
-start_xvfb "$work/window-display" 1280x800x24 -nolisten unix || fail "Xvfb did not start"
+# The display listens only on the namespace's own abstract socket; window_screen, when set
+# before, gives its size (1280x800).
+start_xvfb "$work/window-display" "${window_screen:-1280x800}x24" -nolisten unix || fail "Xvfb did not start"
 xservers+=("$xvfb_pid")
 export DISPLAY=$xvfb_display
 # A test's keys are pressed and released by xdotool; on a loaded machine the release can come
@@ -92,6 +93,14 @@ ocr() {
 read_text() {
   ocr_view "$1" "$2" "${4:-300}" "$work/ocr.png"
   ocr "$work/ocr.png" "$3" | tr -d '\n\f'
+}
+
+# read_lines FILE WxH+X+Y CHARACTERS: the lines of text in that part of the picture, a line
+# each, read by OCR restricted to the characters, the part enlarged three times.
+read_lines() {
+  ocr_view "$1" "$2" 300 "$work/ocr.png"
+  OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 6 -c tessedit_char_whitelist="$3" 2>/dev/null |
+    sed '/^[[:space:]]*$/d'
 }
 
 # read_candidates FILE WxH+X+Y CHARACTERS PATTERN: the readings of the form PATTERN that at

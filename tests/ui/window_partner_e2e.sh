@@ -23,11 +23,11 @@ message_box=(550 433)
 chat_column=460
 # The menus: titles on the menu bar, entries below them.
 connection_menu=(45 10)
-copy_my_id=(45 30)
-disconnect=(45 66)
-quit=(45 88)
+copy_my_id=(45 36)
+disconnect=(45 72)
+quit=(45 94)
 help_menu=(176 10)
-about=(200 48)
+about=(200 54)
 
 # colour_in_column X Y HEIGHT RRGGBB: a pixel of that colour in the window's column X from Y down.
 colour_in_column() {
