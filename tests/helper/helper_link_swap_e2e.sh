@@ -41,7 +41,12 @@ start-time=0
 state=1
 RECORD
 
+# never_ran_as_root REGISTRY: once the service recorded there has started (it reports running,
+# or a program of the user's has run in its place), root ran nothing of the user's and made
+# nothing in their folders.
+started_or_ran() { [ -s "$proof/ran" ] || grep -qx state=4 "$1/services/TavroHelper.service" 2>/dev/null; }
 never_ran_as_root() {
+  wait_until 30 started_or_ran "$1"
   if [ -e "$proof/ran" ] && grep -q '^0 ' "$proof/ran"; then fail "root ran the user's program: $(cat "$proof/ran")"; fi
   local made
   made=$(find "$user_home/evil-programs" "$user_home/evil-system" ! -user 65534)
@@ -57,9 +62,11 @@ swap_after_rename() {
   local status=$work/swap-$1.status
   : >"$status"
   chmod 0666 "$status"
+  # The new link is made beforehand, so the swap is one rename.
+  as_user ln -sfn "$3" "$2.new"
   as_user bash -c 'inotifywait -m -e moved_to --format %f "$3" 2>>"$5" | while read -r name; do
       [ "$name" = "$4" ] || continue
-      ln -s "$2" "$1.new" && mv -T "$1.new" "$1" && echo swapped >>"$5"
+      mv -T "$1.new" "$1" && echo swapped >>"$5"
       exit 0
     done' swap "$2" "$3" "$4" "$5" "$status" &
   pids+=($!)
@@ -95,6 +102,7 @@ as_user env -i "${kept[@]}" PATH="$work/bin:/usr/bin:/bin" HOME="$user_home" TMP
 pids+=($!)
 window_log=$user_home/tmp/TAVRO-log.txt
 wait_until 60 grep -qE "helper: (installed and started|Couldn't)|can't" "$window_log"
+never_ran_as_root "$TAVRO_SYSTEM_FOLDER"
 expect_line "$window_log" "helper: installed and started, running /opt/TAVRO/TAVRO.exe"
 grep -qF -- "ProgramFiles=" "$work/elevated-commands" && fail "the prompt was given the user's program folder"
 grep -qF -- "TAVRO_SYSTEM_FOLDER=" "$work/elevated-commands" && fail "the prompt was given the user's system folder"
@@ -104,7 +112,6 @@ installed_at /opt/TAVRO/TAVRO.exe "$TAVRO_SYSTEM_FOLDER"
 for pattern in "^$(readlink -f "$tavro")\$" "^$(readlink -f "$tavro") --drawing [a-z]+\$"; do
   for pid in $(live_pids "$pattern"); do kill -KILL "$pid"; done
 done
-never_ran_as_root
 env -u ProgramFiles "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 [ ! -e /opt/TAVRO ] || fail "the removal left /opt/TAVRO"
 
@@ -116,9 +123,9 @@ swap_after_rename programs "$user_home/programs" "$user_home/evil-programs" "$wo
 run_status code env ProgramFiles="$user_home/programs" "$tavro" --install-helper 2>"$work/careless.err"
 [ "$code" -eq 0 ] || fail "the install through the link failed: $(cat "$work/careless.err")"
 wait_until 30 grep -qx swapped "$swapped_programs"
+never_ran_as_root "$TAVRO_SYSTEM_FOLDER"
 expect_line "$root_log" "helper: installed and started, running $work/real-programs/TAVRO/TAVRO.exe"
 installed_at "$work/real-programs/TAVRO/TAVRO.exe" "$TAVRO_SYSTEM_FOLDER"
-never_ran_as_root
 env ProgramFiles="$work/real-programs" "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 
 # 3. An update with the system folder named through the user's link, re-pointed as soon as the
@@ -134,9 +141,9 @@ swap_after_rename system "$user_home/system" "$user_home/evil-system" "$work/rea
 run_status code env TAVRO_SYSTEM_FOLDER="$user_home/system" "$work/other" --install-helper 2>"$work/careless.err"
 [ "$code" -eq 0 ] || fail "the update with the linked system folder failed: $(cat "$work/careless.err")"
 wait_until 30 grep -qx swapped "$swapped_system"
+never_ran_as_root "$work/real-system"
 cmp -s "$work/other" "$work/real-programs/TAVRO/TAVRO.exe" || fail "the update did not replace the copy"
 installed_at "$work/real-programs/TAVRO/TAVRO.exe" "$work/real-system"
-never_ran_as_root
 grep -qx "pid=0" "$user_home/evil-system/services/TavroHelper.service" || fail "root wrote the user's service record"
 
 echo "helper link swap: ok"
