@@ -103,10 +103,10 @@ wait_until 30 lock_held "$pipe_lock"
 locked_out=$(grep -c "is another agent running" "$root_log")
 cp "$peer" "$work/peer-other" && printf x >>"$work/peer-other" && chmod 755 "$work/peer-other"
 install_from "$work/peer-other"
-wait_until 10 ended "$leftover"
-expect_line "$root_log" "helper: ended a desktop agent that outlived its service (process $leftover)"
 served() { DISPLAY=:50 "$work/peer-other" agent-capture | grep -qF '"refused":false,"reply":"no-frame"'; }
 wait_until 30 served
+ended "$leftover" || fail "the agent left from before still runs"
+expect_line "$root_log" "helper: ended a desktop agent that outlived its service (process $leftover)"
 [ "$(grep -c "is another agent running" "$root_log")" -eq "$locked_out" ] || fail "the new agent was locked out"
 one_agent && [ "$(exe_of "$(agent_pids)")" = "$installed" ] || fail "the agents: $(agent_pids)"
 
