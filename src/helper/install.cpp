@@ -37,8 +37,8 @@ std::expected<LockedService, std::string> open_locked() {
   auto first = open_helper_service(os::ServiceAccess::Full);
   if (!first) return std::unexpected(first.error());
   auto folder = os::make_root_owned_path(os::system_folder());
-  if (!folder) return std::unexpected("can't lock " + (os::system_folder() / kInstallLockFile).string() + ": " + folder.error());
-  std::filesystem::path lock_path = *folder / kInstallLockFile;
+  std::filesystem::path lock_path = folder.value_or(os::system_folder()) / kInstallLockFile;
+  if (!folder) return std::unexpected("can't lock " + lock_path.string() + ": " + folder.error());
   auto lock = os::ExclusiveLock::acquire(lock_path);
   if (!lock) return std::unexpected("can't lock " + lock_path.string() + ": " + lock.error().message());
   // Another install or removal may have changed the service while this one waited.

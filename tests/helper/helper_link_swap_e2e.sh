@@ -108,10 +108,9 @@ grep -qF -- "ProgramFiles=" "$work/elevated-commands" && fail "the prompt was gi
 grep -qF -- "TAVRO_SYSTEM_FOLDER=" "$work/elevated-commands" && fail "the prompt was given the user's system folder"
 installed_at /opt/TAVRO/TAVRO.exe "$TAVRO_SYSTEM_FOLDER"
 [ -z "$(find "$work/decoy-programs/TAVRO" "$work/decoy-system/services" -mindepth 1)" ] || fail "the user's choice of folders was used"
-# Both windows go, the elevated supervisor first, before it can show a box for its window.
-for pattern in "^$(readlink -f "$tavro")\$" "^$(readlink -f "$tavro") --drawing [a-z]+\$"; do
-  for pid in $(live_pids "$pattern"); do kill -KILL "$pid"; done
-done
+# The supervisors and the window go at once, the supervisors (started before) first, so none
+# is left to show a box for its window.
+kill -KILL $(live_pids "^$(readlink -f "$tavro")( --drawing [a-z]+)?\$" | sort -n)
 env -u ProgramFiles "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 [ ! -e /opt/TAVRO ] || fail "the removal left /opt/TAVRO"
 

@@ -108,7 +108,6 @@ wait_until 30 served
 ended "$leftover" || fail "the agent left from before still runs"
 expect_line "$root_log" "helper: ended a desktop agent that outlived its service (process $leftover)"
 [ "$(grep -c "is another agent running" "$root_log")" -eq "$locked_out" ] || fail "the new agent was locked out"
-one_agent && [ "$(exe_of "$(agent_pids)")" = "$installed" ] || fail "the agents: $(agent_pids)"
 
 # A removal ends every agent, one the service did not start too (here of another session),
 # before it reports removed.

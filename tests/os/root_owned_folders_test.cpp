@@ -42,7 +42,8 @@ TEST_F(RootOwnedFolders, AFolderOthersCanChangeAnywhereOnTheWayIsRefused) {
   auto users = dir_ / "users";
   ASSERT_EQ(::mkdir(users.c_str(), 0755), 0);
   ASSERT_EQ(::chown(users.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(resolve_root_owned_path(users / "TAVRO" / "TAVRO.exe").error(), users.string() + " does not belong to root");
+  EXPECT_EQ(resolve_root_owned_path(users / "TAVRO" / "TAVRO.exe").error(),
+            users.string() + " does not belong to root");
 
   // A link is followed to where it leads, and that place is what is checked.
   std::filesystem::create_directory_symlink(open_folder, dir_ / "link");
