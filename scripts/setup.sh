@@ -16,7 +16,7 @@ packages=(
   xvfb xauth
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
-  xdotool x11-utils file iproute2 wireguard-go wireguard-tools nftables libcpp-httplib-dev
+  xdotool x11-utils file iproute2 wireguard-go wireguard-tools nftables libcpp-httplib-dev inotify-tools
   # the X core fonts of the error box, full screen (a window manager), the clipboard, reading
   # the window's texts off a screenshot, pictures, pings and the test relay's certificates
   xfonts-base x11-xserver-utils openbox xclip tesseract-ocr imagemagick iputils-ping openssl ca-certificates

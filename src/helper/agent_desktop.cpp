@@ -58,9 +58,9 @@ std::string switch_to_input_desktop() {
 void prepare_agent_desktops(std::uint32_t session) {
   desktops.session = session;
   desktops.own_display = os::env_var("DISPLAY").value_or("");
-  std::filesystem::path folder = os::system_folder() / kAgentFolder;
-  if (os::make_root_owned_folders(folder, 0700)) return;
-  std::filesystem::path merged_file = folder / ("xauthority-" + std::to_string(session));
+  auto folder = os::make_root_owned_path(os::system_folder() / kAgentFolder, 0700);
+  if (!folder) return;
+  std::filesystem::path merged_file = *folder / ("xauthority-" + std::to_string(session));
   auto record = os::read_console_record();
   if (!record || os::display_session(record->display) != session) return;
   if (!merge_cookies(*record, merged_file)) return;

@@ -41,6 +41,8 @@ inline constexpr const char* kPipeFolder = "pipes";
 inline constexpr const char* kPipePrefix = "TAVRO-desktop-";
 inline constexpr const char* kPipeLockSuffix = ".lock";
 inline constexpr int kPipeSendBufferBytes = 1 << 20;
+// How long ending an agent that outlived its service may take.
+inline constexpr auto kLeftoverAgentEndWait = 2s;
 // The desktop agent's own files (its merged display cookies).
 inline constexpr const char* kAgentFolder = "agent";
 

@@ -78,14 +78,18 @@ void serve_agent_client(const os::LocalConnection& connection) {
 }
 
 void desktop_agent_main() {
+  // An agent never outlives the service that started it.
+  os::end_with_parent();
   std::uint32_t session = os::process_session(::getpid());
   log_helper("desktop agent started in session " + std::to_string(session));
-  std::filesystem::path pipe = agent_pipe_path(session);
+  std::filesystem::path given = agent_pipe_path(session);
   // The folder stands in for the pipe's permissions: root's, and nobody else may change it.
-  if (os::make_root_owned_folders(os::system_folder()) || os::make_root_owned_folders(pipe.parent_path())) {
+  auto pipe_folder = os::make_root_owned_path(given.parent_path());
+  if (!pipe_folder) {
     log_helper("can't make the pipe's permissions");
     return;
   }
+  std::filesystem::path pipe = *pipe_folder / given.filename();
   prepare_agent_desktops(session);
   std::filesystem::path lock = pipe;
   lock += kPipeLockSuffix;

@@ -7,6 +7,7 @@
 
 #include "helper/constants.h"
 #include "helper/helper_state.h"
+#include "helper/leftover_agents.h"
 #include "helper/log_helper.h"
 #include "helper/program_folder.h"
 #include "os/exclusive_lock.h"
@@ -35,7 +36,9 @@ std::expected<LockedService, std::string> open_locked() {
   // Opened once before the lock, so a user without the rights gets the service list's text.
   auto first = open_helper_service(os::ServiceAccess::Full);
   if (!first) return std::unexpected(first.error());
-  std::filesystem::path lock_path = os::system_folder() / kInstallLockFile;
+  auto folder = os::make_root_owned_path(os::system_folder());
+  std::filesystem::path lock_path = folder.value_or(os::system_folder()) / kInstallLockFile;
+  if (!folder) return std::unexpected("can't lock " + lock_path.string() + ": " + folder.error());
   auto lock = os::ExclusiveLock::acquire(lock_path);
   if (!lock) return std::unexpected("can't lock " + lock_path.string() + ": " + lock.error().message());
   // Another install or removal may have changed the service while this one waited.
@@ -56,6 +59,20 @@ std::expected<os::ServiceHandle, std::string> create_helper_service(const std::f
   if (!service) return std::unexpected(error_number_text("can't add the service", service.error()));
   (void)service->set_description(kServiceDescription);
   return std::move(*service);
+}
+
+// The copy a removal deletes, resolved once; none when this is the copy itself, which stays.
+// A copy in a program folder that someone else than root could change is never deleted there,
+// and the removal then fails before it changes anything.
+std::expected<std::optional<std::filesystem::path>, std::string> copy_to_remove() {
+  auto own_path = os::own_executable_path();
+  std::filesystem::path target = installed_copy_path();
+  if (same_file_path(own_path.value_or(""), target)) return std::nullopt;
+  auto folder = os::resolve_root_owned_path(program_dir());
+  if (folder) return *folder / kInstalledCopyName;
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(target, error))) return std::nullopt;
+  return std::unexpected("can't remove " + target.string() + ": " + folder.error());
 }
 
 }  // namespace
@@ -80,13 +97,14 @@ bool stop_service_and_wait(const os::ServiceHandle& service) {
 std::optional<std::string> install_helper() {
   auto own_path = os::own_executable_path();
   if (!own_path) return own_path.error();
-  std::filesystem::path target = installed_copy_path();
   auto locked = open_locked();
   if (!locked) return locked.error();
   bool stopped = !locked->service || stop_service_and_wait(*locked->service);
 
-  std::filesystem::path folder = program_dir();
-  if (auto reason = os::make_root_owned_folders(folder)) return "can't make " + folder.string() + ": " + *reason;
+  // From here on only the resolved folder: the copy, the service's command line and the log.
+  auto folder = os::make_root_owned_path(program_dir());
+  if (!folder) return "can't make " + program_dir().string() + ": " + folder.error();
+  std::filesystem::path target = *folder / kInstalledCopyName;
   if (!same_file_path(*own_path, target)) {
     // A service still running keeps the old copy in use.
     if (!stopped) return "can't copy TAVRO to " + target.string() + ": " + os::system_error_text(ETXTBSY);
@@ -113,6 +131,8 @@ std::optional<std::string> install_helper() {
 std::optional<std::string> uninstall_helper() {
   auto locked = open_locked();
   if (!locked) return locked.error();
+  auto copy = copy_to_remove();
+  if (!copy) return copy.error();
   if (locked->service) {
     if (!stop_service_and_wait(*locked->service)) {
       return error_number_text("can't remove the service", os::kErrorServiceRequestTimeout);
@@ -121,12 +141,13 @@ std::optional<std::string> uninstall_helper() {
       return error_number_text("can't remove the service", removed.error());
     }
   }
-  auto own_path = os::own_executable_path();
-  std::filesystem::path target = installed_copy_path();
-  // Files are deleted only in a program folder that nobody but root can change.
-  if (!same_file_path(own_path.value_or(""), target) && !os::check_root_owned_path(program_dir())) {
-    ::unlink(target.c_str());
-    ::rmdir(program_dir().c_str());
+  // No agent outlives the removal, an agent left by a service that was killed included.
+  end_desktop_agents();
+  if (*copy) {
+    if (::unlink((*copy)->c_str()) != 0 && errno != ENOENT) {
+      return "can't remove " + installed_copy_path().string() + ": " + os::system_error_text(errno);
+    }
+    ::rmdir((*copy)->parent_path().c_str());
   }
   log_helper("removed");
   return std::nullopt;

@@ -3,7 +3,8 @@
 
 namespace tavro::helper {
 
-// "TAVRO" in the folder named by ProgramFiles, else in /opt.
+// "TAVRO" in the folder named by ProgramFiles, else in /opt; as given, links and all (root
+// resolves it once with os::make_root_owned_path before it puts or deletes anything there).
 std::filesystem::path program_dir();
 
 // The helper's copy: "TAVRO.exe" in the program folder.

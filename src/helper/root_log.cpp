@@ -13,9 +13,8 @@ std::filesystem::path root_log_folder() { return os::system_folder() / kRootLogF
 
 void log_in_root_folder() {
   if (::geteuid() != 0) return;
-  std::filesystem::path folder = root_log_folder();
-  if (os::make_root_owned_folders(os::system_folder()) || os::make_root_owned_folders(folder)) return;
-  use_log_folder(folder);
+  auto folder = os::make_root_owned_path(root_log_folder());
+  if (folder) use_log_folder(*folder);
 }
 
 }  // namespace tavro::helper

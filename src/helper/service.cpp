@@ -12,6 +12,7 @@
 
 #include "base/thread.h"
 #include "helper/constants.h"
+#include "helper/leftover_agents.h"
 #include "helper/log_helper.h"
 #include "helper/service_loop.h"
 #include "os/console_session.h"
@@ -72,6 +73,8 @@ std::optional<RunningAgent> launch_agent(const std::filesystem::path& own_path, 
 void service_main() {
   set_service_status(os::ServiceState::Running);
   log_helper("service started");
+  // Agents of an earlier service (one that was killed, say) would keep this one's out.
+  end_desktop_agents();
   std::filesystem::path own_path = os::own_executable_path().value_or("");
   auto next_launch = ServiceClock::now();
   std::optional<RunningAgent> agent;

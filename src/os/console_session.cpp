@@ -103,8 +103,9 @@ std::optional<ConsoleRecord> parse_console_record(std::string_view text) {
 std::filesystem::path console_record_path() { return system_folder() / kConsoleRecordFile; }
 
 std::optional<ConsoleRecord> read_console_record() {
-  if (check_root_owned_path(system_folder())) return std::nullopt;
-  auto text = read_small_file(console_record_path(), true, kMaxRecordBytes);
+  auto folder = resolve_root_owned_path(system_folder());
+  if (!folder) return std::nullopt;
+  auto text = read_small_file(*folder / kConsoleRecordFile, true, kMaxRecordBytes);
   if (!text) return std::nullopt;
   return parse_console_record(*text);
 }

@@ -1,15 +1,13 @@
 #include "os/elevation.h"
 
 #include "os/environment.h"
-#include "os/system_folder.h"
 
 namespace tavro::os {
 
 namespace {
-// The program folder and the system folder go along too, so the elevated helper actions work
-// on the same installation as the asking process.
-constexpr const char* kPassedVariables[] = {"DISPLAY", "XAUTHORITY", "HOME", "TMPDIR", "ProgramFiles",
-                                            kSystemFolderVariable};
+// Only what the elevated run needs to act for the asking user. Root's own folders (the program
+// folder, the system folder) are never the asking user's to choose.
+constexpr const char* kPassedVariables[] = {"DISPLAY", "XAUTHORITY", "HOME", "TMPDIR"};
 constexpr ExitCode kPkexecNotAuthorized = 127;
 constexpr ExitCode kPkexecDismissed = 126;
 }  // namespace

@@ -10,8 +10,7 @@ namespace tavro::os {
 
 // Starts program with administrator rights through pkexec (found in PATH). The arguments
 // travel as an argv array; the asking user's DISPLAY, XAUTHORITY, HOME and TMPDIR go along
-// so the elevated copy finds the same display, data folder and log, and so do the program
-// folder and system folder variables.
+// so the elevated copy finds the same display, data folder and log, and nothing else of theirs.
 std::expected<ChildProcess, std::string> start_elevated(const std::filesystem::path& program,
                                                         const std::vector<std::string>& arguments);
 

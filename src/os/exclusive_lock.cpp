@@ -2,9 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 namespace tavro::os {
 
@@ -33,6 +40,34 @@ std::expected<ExclusiveLock, std::error_code> ExclusiveLock::try_acquire(const s
 
 ExclusiveLock::~ExclusiveLock() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<pid_t> parse_lock_holders(std::string_view locks_text, dev_t device, ino_t inode) {
+  // "1: FLOCK  ADVISORY  WRITE 1234 00:2b:5678 0 EOF"; a waiter has "->" after the number.
+  std::vector<pid_t> holders;
+  std::istringstream lines{std::string(locks_text)};
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, where;
+    long pid = 0;
+    if (!(fields >> number >> kind >> mode >> access >> pid >> where)) continue;
+    unsigned int major_number = 0, minor_number = 0;
+    unsigned long long inode_number = 0;
+    if (kind != "FLOCK" || access != "WRITE" || pid <= 0) continue;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode_number) != 3) continue;
+    if (major_number == major(device) && minor_number == minor(device) && inode_number == inode) {
+      holders.push_back(static_cast<pid_t>(pid));
+    }
+  }
+  return holders;
+}
+
+std::vector<pid_t> lock_holders(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  std::ifstream in("/proc/locks");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  return parse_lock_holders(text, info.st_dev, info.st_ino);
 }
 
 }  // namespace tavro::os

@@ -1,10 +1,14 @@
 #pragma once
 // An exclusive lock on a file, held until the object goes; the system drops it when the
 // process ends, however it ends.
+#include <sys/types.h>
+
 #include <expected>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tavro::os {
 
@@ -26,5 +30,13 @@ class ExclusiveLock {
 
   int fd_;
 };
+
+// The processes that hold an exclusive lock on the file at path now, as the kernel's list of
+// locks (/proc/locks) names them; none when the file is missing or nobody holds it.
+std::vector<pid_t> lock_holders(const std::filesystem::path& path);
+
+// The holders named in one text of that list for the file with this device and inode; the
+// processes still waiting for the lock are not holders.
+std::vector<pid_t> parse_lock_holders(std::string_view locks_text, dev_t device, ino_t inode);
 
 }  // namespace tavro::os

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,13 @@ std::expected<std::filesystem::path, std::string> own_executable_path() {
 }
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(getpid()); }
+
+void end_with_parent() {
+  pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A parent that ended just before would never send the signal.
+  if (getppid() != parent) raise(SIGKILL);
+}
 
 ExitCode ChildProcess::wait() {
   int status = 0;

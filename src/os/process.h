@@ -31,6 +31,9 @@ std::string system_error_text(int error_number);
 std::expected<std::filesystem::path, std::string> own_executable_path();
 std::uint32_t current_process_id();
 
+// The kernel ends this process as soon as the thread that started it ends, however it ends.
+void end_with_parent();
+
 // A started child process. Waiting reaps it; a child never waited for is left running.
 class ChildProcess {
  public:

@@ -1,5 +1,6 @@
 #include "os/process_identity.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
@@ -57,7 +58,7 @@ bool process_alive(pid_t pid, std::uint64_t start_time) {
 
 int signal_process(pid_t pid, std::uint64_t start_time, int signal_number) {
   if (pid <= 0) return ESRCH;
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  int pidfd = open_process_descriptor(pid);
   if (pidfd < 0) return errno;
   // Checked after the descriptor is open: from then on it names this one process.
   int result = 0;
@@ -80,6 +81,23 @@ int open_process_image(int pidfd, pid_t pid) {
     return -1;
   }
   return image;
+}
+
+int open_process_descriptor(pid_t pid) {
+  if (pid <= 0) return -1;
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool kill_process_and_wait(int pidfd, std::chrono::milliseconds wait) {
+  if (pidfd < 0) return false;
+  if (::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) != 0 && errno != ESRCH) return false;
+  // The descriptor turns readable once the process has ended.
+  pollfd entry{pidfd, POLLIN, 0};
+  for (;;) {
+    int ready = ::poll(&entry, 1, static_cast<int>(wait.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
 }
 
 void terminate_child(ChildProcess& child) {

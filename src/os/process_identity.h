@@ -3,6 +3,7 @@
 // process that once had it.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -35,5 +36,12 @@ int open_process_image(int pidfd, pid_t pid);
 
 // Ends a child process at once, as TerminateProcess does, and reaps it.
 void terminate_child(ChildProcess& child);
+
+// A process descriptor of the process that has this id now; -1 when there is none.
+int open_process_descriptor(pid_t pid);
+
+// Ends the process that the descriptor names at once and waits until it has ended, at most
+// wait. True when it has ended.
+bool kill_process_and_wait(int pidfd, std::chrono::milliseconds wait);
 
 }  // namespace tavro::os

@@ -10,22 +10,44 @@
 namespace tavro::os {
 namespace {
 
-std::optional<FolderFacts> folder_facts(const std::filesystem::path& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
-  return FolderFacts{.is_folder = S_ISDIR(info.st_mode), .owner = info.st_uid, .mode = info.st_mode & 07777};
-}
+struct ResolvedPath {
+  std::filesystem::path existing;  // canonical: no links, no "." or ".."
+  std::filesystem::path missing;   // relative, empty when the whole path exists
+};
 
-// The longest leading part of path that exists, in canonical form.
-std::optional<std::filesystem::path> existing_canonical_part(const std::filesystem::path& path) {
+std::optional<ResolvedPath> resolve_once(const std::filesystem::path& path) {
   std::filesystem::path candidate = std::filesystem::absolute(path).lexically_normal();
+  if (!candidate.has_filename() && candidate.has_relative_path()) candidate = candidate.parent_path();
+  std::filesystem::path missing;
   for (;;) {
     std::error_code error;
     auto canonical = std::filesystem::canonical(candidate, error);
-    if (!error) return canonical;
+    if (!error) return ResolvedPath{canonical, missing};
     if (!candidate.has_relative_path()) return std::nullopt;
+    missing = missing.empty() ? candidate.filename() : candidate.filename() / missing;
     candidate = candidate.parent_path();
   }
+}
+
+// Each folder from the top down; a folder swapped for a link since the path was resolved is
+// not a folder.
+std::optional<std::string> untrusted_part(const std::filesystem::path& canonical) {
+  std::filesystem::path walked;
+  for (const auto& component : canonical) {
+    walked /= component;
+    struct stat info {};
+    if (::lstat(walked.c_str(), &info) != 0) return walked.string() + ": " + system_error_text(errno);
+    FolderFacts facts{.is_folder = S_ISDIR(info.st_mode), .owner = info.st_uid, .mode = info.st_mode & 07777};
+    if (auto reason = untrusted_folder_reason(walked, facts)) return reason;
+  }
+  return std::nullopt;
+}
+
+std::expected<ResolvedPath, std::string> resolve_checked(const std::filesystem::path& path) {
+  auto resolved = resolve_once(path);
+  if (!resolved) return std::unexpected(path.string() + " cannot be looked at");
+  if (auto reason = untrusted_part(resolved->existing)) return std::unexpected(*reason);
+  return *resolved;
 }
 
 }  // namespace
@@ -37,37 +59,30 @@ std::optional<std::string> untrusted_folder_reason(const std::filesystem::path& 
   return std::nullopt;
 }
 
-std::optional<std::string> check_root_owned_path(const std::filesystem::path& path) {
-  auto existing = existing_canonical_part(path);
-  if (!existing) return path.string() + " cannot be looked at";
-  std::filesystem::path walked;
-  for (const auto& component : *existing) {
-    walked /= component;
-    auto facts = folder_facts(walked);
-    if (!facts) return walked.string() + ": " + system_error_text(errno);
-    if (auto reason = untrusted_folder_reason(walked, *facts)) return reason;
-  }
-  return std::nullopt;
+std::expected<std::filesystem::path, std::string> resolve_root_owned_path(const std::filesystem::path& path) {
+  auto resolved = resolve_checked(path);
+  if (!resolved) return std::unexpected(resolved.error());
+  return resolved->missing.empty() ? resolved->existing : resolved->existing / resolved->missing;
 }
 
-std::optional<std::string> make_root_owned_folders(const std::filesystem::path& path, mode_t mode) {
+std::expected<std::filesystem::path, std::string> make_root_owned_path(const std::filesystem::path& path, mode_t mode) {
   // Nothing is made below a folder that someone else could change.
-  if (auto reason = check_root_owned_path(path)) return reason;
-  std::filesystem::path target = std::filesystem::absolute(path).lexically_normal();
-  if (!target.has_filename()) target = target.parent_path();
-  std::filesystem::path built;
-  for (const auto& component : target) {
+  auto resolved = resolve_checked(path);
+  if (!resolved) return std::unexpected(resolved.error());
+  std::filesystem::path built = resolved->existing;
+  std::filesystem::path target = resolved->missing.empty() ? built : built / resolved->missing;
+  for (const auto& component : resolved->missing) {
     built /= component;
-    if (built == built.root_path()) continue;
     mode_t wanted = built == target ? mode : 0755;
     if (::mkdir(built.c_str(), wanted) == 0) {
       // The umask may have taken bits away; the folder gets exactly its mode.
-      if (::chmod(built.c_str(), wanted) != 0) return built.string() + ": " + system_error_text(errno);
+      if (::chmod(built.c_str(), wanted) != 0) return std::unexpected(built.string() + ": " + system_error_text(errno));
       continue;
     }
-    if (errno != EEXIST) return built.string() + ": " + system_error_text(errno);
+    if (errno != EEXIST) return std::unexpected(built.string() + ": " + system_error_text(errno));
   }
-  return check_root_owned_path(target);
+  // Only root can have made anything below the checked part; whatever is there now is checked.
+  return resolve_root_owned_path(target);
 }
 
 }  // namespace tavro::os

@@ -8,7 +8,6 @@
 
 #include "crypto/bytes.h"
 #include "os/detached_process.h"
-#include "os/environment.h"
 #include "os/exclusive_lock.h"
 #include "os/files.h"
 #include "os/process_identity.h"
@@ -65,12 +64,9 @@ ServiceState current_state(const ServiceRecord& record) {
   return started_process_alive(record) ? record.reported : ServiceState::Stopped;
 }
 
-std::vector<std::string> service_environment() {
-  std::vector<std::string> environment{kServicePath};
-  if (auto moved = env_var(kSystemFolderVariable); moved && !moved->empty()) {
-    environment.push_back(std::string(kSystemFolderVariable) + "=" + *moved);
-  }
-  return environment;
+// The service uses the very system folder whose registry started it, resolved and checked.
+std::vector<std::string> service_environment(const std::filesystem::path& services_folder) {
+  return {kServicePath, std::string(kSystemFolderVariable) + "=" + services_folder.parent_path().string()};
 }
 
 }  // namespace
@@ -96,16 +92,11 @@ ServiceError service_error_from_errno(int error_number) {
 }
 
 std::expected<ServiceManager, ServiceError> ServiceManager::open(ServiceAccess access) {
-  std::filesystem::path folder = system_folder() / kServicesFolder;
-  if (access == ServiceAccess::Full) {
-    if (::geteuid() != 0) return std::unexpected(kErrorAccessDenied);
-    if (make_root_owned_folders(system_folder()) || make_root_owned_folders(folder)) {
-      return std::unexpected(kErrorAccessDenied);
-    }
-  } else if (check_root_owned_path(folder)) {
-    return std::unexpected(kErrorAccessDenied);
-  }
-  return ServiceManager(folder, access);
+  if (access == ServiceAccess::Full && ::geteuid() != 0) return std::unexpected(kErrorAccessDenied);
+  auto folder = access == ServiceAccess::Full ? make_root_owned_path(system_folder() / kServicesFolder)
+                                              : resolve_root_owned_path(system_folder() / kServicesFolder);
+  if (!folder) return std::unexpected(kErrorAccessDenied);
+  return ServiceManager(*folder, access);
 }
 
 std::expected<ServiceHandle, ServiceError> ServiceManager::open_service(std::string_view name,
@@ -149,7 +140,7 @@ std::expected<void, ServiceError> ServiceHandle::start() const {
   auto recorded = change_record(folder_, name_, [&](ServiceRecord& record) -> std::expected<void, ServiceError> {
     // A service that reported stopped may still be on its way out; a new one starts anyway.
     if (current_state(record) != ServiceState::Stopped) return std::unexpected(kErrorServiceAlreadyRunning);
-    auto started = HeldProcess::start(record.definition.command, service_environment());
+    auto started = HeldProcess::start(record.definition.command, service_environment(folder_));
     if (!started) return std::unexpected(service_start_error_from_errno(started.error()));
     auto stat = read_process_stat(started->pid());
     if (!stat) return std::unexpected(kErrorServiceRequestTimeout);
@@ -205,16 +196,14 @@ std::expected<void, ServiceError> ServiceHandle::remove() const {
 }
 
 std::expected<ServiceStatusReporter, ServiceError> ServiceStatusReporter::connect(std::string_view name) {
-  std::filesystem::path folder = system_folder() / kServicesFolder;
-  if (!valid_service_name(name) || check_root_owned_path(folder)) {
-    return std::unexpected(kErrorFailedServiceControllerConnect);
-  }
-  auto record = load_record(record_file(folder, name));
+  auto folder = resolve_root_owned_path(system_folder() / kServicesFolder);
+  if (!valid_service_name(name) || !folder) return std::unexpected(kErrorFailedServiceControllerConnect);
+  auto record = load_record(record_file(*folder, name));
   auto own = read_process_stat(::getpid());
   if (!record || !own || record->pid != ::getpid() || record->start_time != own->start_time) {
     return std::unexpected(kErrorFailedServiceControllerConnect);
   }
-  return ServiceStatusReporter(folder, std::string(name));
+  return ServiceStatusReporter(*folder, std::string(name));
 }
 
 void ServiceStatusReporter::report(ServiceState state) const {

@@ -76,6 +76,17 @@ service_running() {
 
 agent_pids() { live_pids '--desktop-agent$'; }
 
+# exe_of PID: the file the process runs.
+exe_of() { readlink "/proc/$1/exe"; }
+
+# lock_held FILE: some process holds the lock on the file (an agent its pipe's, say), as the
+# kernel's list of locks tells; asked without taking the lock, which would turn an agent away.
+lock_held() {
+  local inode
+  inode=$(stat -c %i "$1" 2>/dev/null) || return 1
+  grep -qE "^[0-9]+: FLOCK +ADVISORY +WRITE +[0-9]+ [0-9a-f]+:[0-9a-f]+:$inode " /proc/locks
+}
+
 # wait_until SECONDS COMMAND...: until the command succeeds; fails the test after the time.
 wait_until() {
   local deadline=$((SECONDS + $(scaled "$1")))
@@ -121,3 +132,53 @@ write_console() {
 install_from() {
   "$1" --install-helper 2>>"$work/installs.err" || fail "install from $1 failed: $(tail -1 "$work/installs.err")"
 }
+
+# private_opt: /opt becomes a fresh tmpfs that only root may change, for the runs that install
+# into the default program folder.
+private_opt() { mount -t tmpfs -o mode=0755 tavro-test-opt /opt; }
+
+# start_prompts [NAME=VALUE...]: the elevation prompt. A fake pkexec first in $work/bin (put it
+# first in PATH) hands its command to the test's root, which runs it as pkexec does: as root in
+# a cleared environment naming the asking user (PKEXEC_UID), with only the given settings of
+# root's own. Each command run is one line of $work/elevated-commands; its output goes to
+# $work/elevated.out. While $asks/hold exists a prompt stays open; $asks/decline declines it.
+start_prompts() {
+  asks=$work/asks
+  mkdir -m 0777 "$asks"
+  mkdir -p -m 0755 "$work/bin"
+  cat >"$work/bin/pkexec" <<FAKE
+#!/bin/bash
+[ -e "$asks/decline" ] && exit 126
+printf '%s\0' "\$(id -u)" "\$@" >"$asks/\$\$.new"
+mv "$asks/\$\$.new" "$asks/\$\$.ask"
+until [ -e "$asks/\$\$.done" ]; do sleep 0.05; done
+exit "\$(cat "$asks/\$\$.done")"
+FAKE
+  chmod 0755 "$work/bin/pkexec"
+  run_prompts "$@" &
+  pids+=($!)
+}
+
+run_prompts() {
+  local ask code asker argv kept
+  mapfile -t kept < <(sanitizer_env)
+  while :; do
+    for ask in "$asks"/*.ask; do
+      [ -e "$ask" ] && [ ! -e "$asks/hold" ] || continue
+      mapfile -d '' -t argv <"$ask"
+      asker=${argv[0]}
+      argv=("${argv[@]:1}")
+      printf '%s\n' "${argv[*]}" >>"$work/elevated-commands"
+      code=0
+      env -i "${kept[@]}" "$@" PKEXEC_UID="$asker" PATH=/usr/sbin:/usr/bin:/sbin:/bin "${argv[@]}" \
+        </dev/null >>"$work/elevated.out" 2>&1 || code=$?
+      echo "$code" >"${ask%.ask}.new-done"
+      mv "${ask%.ask}.new-done" "${ask%.ask}.done"
+      rm -f "$ask"
+    done
+    sleep 0.05
+  done
+}
+
+a_prompt_open() { compgen -G "$asks/*.ask" >/dev/null; }
+prompts_asked() { [ -f "$work/elevated-commands" ] && wc -l <"$work/elevated-commands" || echo 0; }

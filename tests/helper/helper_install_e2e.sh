@@ -2,7 +2,7 @@
 # Installing, updating and removing the helper as root: the copy in the program folder, the
 # service that runs it and its agent; another build, the installed copy itself, a service that
 # will not stop, a link at the target, two installs at once, program folders other users can
-# change, and a user without the rights.
+# change (for an install and for a removal), and a user without the rights.
 source "$(dirname "$0")/helper_e2e_lib.sh"
 start_display console 0644
 write_console console
@@ -14,9 +14,6 @@ one_service() { [ "$(services | wc -l)" -eq 1 ]; }
 no_helper_processes() { [ -z "$(services)" ] && [ -z "$(agent_pids)" ]; }
 an_agent() { [ -n "$(agent_pids)" ]; }
 no_agent() { [ -z "$(agent_pids)" ]; }
-
-# exe_of PID: the file the process runs.
-exe_of() { readlink "/proc/$1/exe"; }
 
 expect_installed_from() {
   [ "$(stat -c '%a %u %g %F' "$installed")" = "755 0 0 regular file" ] || fail "copy is $(stat -c '%a %u %g %F' "$installed")"
@@ -126,6 +123,28 @@ install_from "$tavro"
   fail "the file behind the link changed"
 expect_installed_from "$tavro"
 "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+
+# A removal where the program folder has become changeable by others: a failure with its
+# reason before anything is changed, never "removed".
+install_from "$tavro"
+chmod 0777 "$ProgramFiles"
+run_status code "$tavro" --uninstall-helper 2>"$work/untrusted-removal.err"
+[ "$code" -eq 1 ] || fail "the removal from an untrusted folder ended with $code"
+grep -qxF "helper: can't remove $installed: $ProgramFiles can be changed by other users" "$work/untrusted-removal.err" ||
+  fail "untrusted removal: $(cat "$work/untrusted-removal.err")"
+expect_no_line "$work/untrusted-removal.err" "helper: removed"
+[ -e "$installed" ] && service_running || fail "the failed removal changed the helper"
+chmod 0755 "$ProgramFiles"
+# A copy that cannot be deleted (a mount over it) fails the removal too, with the system's reason.
+mount --bind "$tavro" "$installed"
+run_status code "$tavro" --uninstall-helper 2>"$work/busy-removal.err"
+umount "$installed"
+[ "$code" -eq 1 ] || fail "the removal that kept the copy ended with $code"
+grep -qxF "helper: can't remove $installed: Device or resource busy" "$work/busy-removal.err" ||
+  fail "busy removal: $(cat "$work/busy-removal.err")"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+[ ! -e "$ProgramFiles/TAVRO" ] || fail "removal left $(ls -A "$ProgramFiles")"
+wait_until 30 no_helper_processes
 
 # A program folder that other users can change is not used.
 for folder in open users; do

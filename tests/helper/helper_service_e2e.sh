@@ -2,7 +2,8 @@
 # The service loop: no agent without a console, an agent for the console's session, replaced
 # when the console changes (launches at least 3 s apart), started again when killed (its
 # socket left behind locks nobody out), one agent a session, and the agent ended before the
-# service reports that it stopped.
+# service reports that it stopped. An agent never outlives its service: it ends when the service
+# is killed, a starting service ends one left from before, and a removal ends every agent.
 source "$(dirname "$0")/helper_e2e_lib.sh"
 ticks_per_second=$(getconf CLK_TCK)
 
@@ -83,5 +84,38 @@ done
 ended "$fourth" || fail "the agent still ran when the service reported stopped"
 expect_line "$root_log" "helper: service stopped"
 wait_until 30 ended "$service"
+
+# The agent ends with its service however the service ends: killed, its agent goes at once.
+install_from "$peer"
+wait_until 30 one_agent
+orphan=$(agent_pids)
+kill -KILL "$(service_pid)"
+wait_until 5 ended "$orphan"
+
+# An agent that outlived its service (one of a build from before this rule, say) holds the
+# session's pipe: the next service ends it before it starts its own, and a client of the new
+# build is served at once, not turned away by the old agent nor locked out.
+pipe_lock=$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50.lock
+DISPLAY=:50 "$installed" --desktop-agent </dev/null >/dev/null 2>&1 &
+pids+=($!)
+leftover=$!
+wait_until 30 lock_held "$pipe_lock"
+locked_out=$(grep -c "is another agent running" "$root_log")
+cp "$peer" "$work/peer-other" && printf x >>"$work/peer-other" && chmod 755 "$work/peer-other"
+install_from "$work/peer-other"
+served() { DISPLAY=:50 "$work/peer-other" agent-capture | grep -qF '"refused":false,"reply":"no-frame"'; }
+wait_until 30 served
+ended "$leftover" || fail "the agent left from before still runs"
+expect_line "$root_log" "helper: ended a desktop agent that outlived its service (process $leftover)"
+[ "$(grep -c "is another agent running" "$root_log")" -eq "$locked_out" ] || fail "the new agent was locked out"
+
+# A removal ends every agent, one the service did not start too (here of another session),
+# before it reports removed.
+DISPLAY=:51 "$installed" --desktop-agent </dev/null >/dev/null 2>&1 &
+pids+=($!)
+wait_until 30 lock_held "$TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-51.lock"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+[ -z "$(agent_pids)" ] || fail "an agent outlived the removal: $(agent_pids)"
+expect_line "$root_log" "helper: removed"
 
 echo "helper service: ok"

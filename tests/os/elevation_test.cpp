@@ -16,14 +16,14 @@ TEST(Elevation, ArgumentsTravelAsAnArrayWithTheUsersSettings) {
                                             "/opt/tavro/tavro", "--screenshot", "/home/a b/shot.png", "x;y"}));
 }
 
-TEST(Elevation, TheInstallationsFoldersGoAlong) {
+TEST(Elevation, RootsFoldersAreNotTheAskingUsersToChoose) {
   testing::ScopedEnv env;
-  env.unset("DISPLAY").unset("HOME").unset("XAUTHORITY").unset("TMPDIR");
-  env.set("ProgramFiles", "/srv/programs").set("TAVRO_SYSTEM_FOLDER", "/srv/system");
+  env.set("DISPLAY", ":7").unset("HOME").set("XAUTHORITY", "/home/a/.Xauthority").unset("TMPDIR");
+  env.set("ProgramFiles", "/home/a/programs").set("TAVRO_SYSTEM_FOLDER", "/home/a/system");
+  env.set("PATH", "/home/a/bin:/usr/bin");
   auto argv = elevation_arguments("/opt/tavro/tavro", {"--install-helper"});
-  EXPECT_EQ(argv, (std::vector<std::string>{"/usr/bin/env", "ProgramFiles=/srv/programs",
-                                            "TAVRO_SYSTEM_FOLDER=/srv/system", "/opt/tavro/tavro",
-                                            "--install-helper"}));
+  EXPECT_EQ(argv, (std::vector<std::string>{"/usr/bin/env", "DISPLAY=:7", "XAUTHORITY=/home/a/.Xauthority",
+                                            "/opt/tavro/tavro", "--install-helper"}));
 }
 
 TEST(Elevation, DeclinedPromptCodes) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -41,6 +44,55 @@ TEST(ExclusiveLock, NeverThroughALink) {
   testing::write_text(dir / "elsewhere", "x");
   std::filesystem::create_symlink(dir / "elsewhere", dir / "lock");
   EXPECT_EQ(ExclusiveLock::acquire(dir / "lock").error(), std::errc::too_many_symbolic_link_levels);
+}
+
+TEST(LockHolders, ReadOffTheKernelsList) {
+  const dev_t device = makedev(0x103, 0x2b);
+  const char* text =
+      "1: FLOCK  ADVISORY  WRITE 4711 103:2b:5678 0 EOF\n"
+      "1: -> FLOCK  ADVISORY  WRITE 4712 103:2b:5678 0 EOF\n"  // waits for it
+      "2: FLOCK  ADVISORY  WRITE 4713 103:2b:5679 0 EOF\n"     // another file
+      "3: FLOCK  ADVISORY  WRITE 4714 03:2b:5678 0 EOF\n"      // another device
+      "4: POSIX  ADVISORY  WRITE 4715 103:2b:5678 0 EOF\n"     // not a flock
+      "5: FLOCK  ADVISORY  READ 4716 103:2b:5678 0 EOF\n"      // shared
+      "6: OFDLCK ADVISORY  WRITE -1 103:2b:5678 0 EOF\n"
+      "7: FLOCK  ADVISORY  WRITE 0 103:2b:5678 0 EOF\n"        // a holder this namespace cannot see
+      "garbage\n";
+  EXPECT_EQ(parse_lock_holders(text, device, 5678), std::vector<pid_t>{4711});
+  EXPECT_EQ(parse_lock_holders("", device, 5678), std::vector<pid_t>{});
+}
+
+TEST(LockHolders, TheProcessThatHoldsIt) {
+  testing::TempDir dir;
+  auto path = dir / "agent.lock";
+  EXPECT_TRUE(lock_holders(path).empty());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    auto lock = ExclusiveLock::acquire(path);
+    char byte = 1;
+    if (!lock || ::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(lock_holders(path), std::vector<pid_t>{child});
+  {
+    // A waiter is not a holder.
+    std::thread waiter([&] { auto lock = ExclusiveLock::acquire(path); });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(lock_holders(path), std::vector<pid_t>{child});
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    waiter.join();
+  }
+  EXPECT_TRUE(lock_holders(path).empty());
+  auto held = ExclusiveLock::acquire(path);
+  EXPECT_EQ(lock_holders(path), std::vector<pid_t>{::getpid()});
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 }  // namespace

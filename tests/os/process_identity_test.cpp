@@ -61,5 +61,23 @@ TEST(SignalProcess, ReachesExactlyTheRecordedProcess) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
+TEST(KillProcess, EndsItAndWaitsUntilItHasEnded) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGTERM, SIG_IGN);
+    for (;;) ::pause();
+  }
+  int pidfd = open_process_descriptor(child);
+  ASSERT_GE(pidfd, 0);
+  EXPECT_TRUE(kill_process_and_wait(pidfd, 5s));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WNOHANG), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // Ended already: nothing to wait for, and no other process is reached.
+  EXPECT_TRUE(kill_process_and_wait(pidfd, 5s));
+  ::close(pidfd);
+  EXPECT_EQ(open_process_descriptor(0), -1);
+}
+
 }  // namespace
 }  // namespace tavro::os

@@ -10,43 +10,9 @@ source "$(dirname "$0")/window_display_lib.sh"
 pictures=${ADMIN_PICTURES:-$work/pictures}
 mkdir -p "$pictures"
 
-# The elevation prompt: the fake pkexec leaves its arguments in $asks and waits for the test's
-# root to run them. While $asks/hold exists the prompt stays open; $asks/decline declines it.
-asks=$work/asks
-mkdir -m 0777 "$asks"
-mkdir -m 0755 "$work/bin"
-cat >"$work/bin/pkexec" <<FAKE
-#!/bin/bash
-[ -e "$asks/decline" ] && exit 126
-printf '%s\0' "\$@" >"$asks/\$\$.new"
-mv "$asks/\$\$.new" "$asks/\$\$.ask"
-until [ -e "$asks/\$\$.done" ]; do sleep 0.05; done
-exit "\$(cat "$asks/\$\$.done")"
-FAKE
-chmod 0755 "$work/bin/pkexec"
-mapfile -t kept < <(sanitizer_env)
-# pkexec runs the command as root in a cleared environment and names the asking user.
-run_prompts() {
-  local ask code argv
-  while :; do
-    for ask in "$asks"/*.ask; do
-      [ -e "$ask" ] && [ ! -e "$asks/hold" ] || continue
-      mapfile -d '' -t argv <"$ask"
-      printf '%s\n' "${argv[*]}" >>"$work/elevated-commands"
-      code=0
-      env -i "${kept[@]}" PKEXEC_UID=65534 PATH=/usr/sbin:/usr/bin:/sbin:/bin "${argv[@]}" \
-        </dev/null >>"$work/elevated.out" 2>&1 || code=$?
-      echo "$code" >"${ask%.ask}.new-done"
-      mv "${ask%.ask}.new-done" "${ask%.ask}.done"
-      rm -f "$ask"
-    done
-    sleep 0.05
-  done
-}
-run_prompts &
-pids+=($!)
-a_prompt_open() { compgen -G "$asks/*.ask" >/dev/null; }
-prompts_asked() { [ -f "$work/elevated-commands" ] && wc -l <"$work/elevated-commands" || echo 0; }
+# The elevation prompt (helper_e2e_lib.sh): root's own settings move the program and system
+# folders to the test's.
+start_prompts "ProgramFiles=$ProgramFiles" "TAVRO_SYSTEM_FOLDER=$TAVRO_SYSTEM_FOLDER"
 
 mkdir -m 0755 "$work/window"
 chown nobody:nogroup "$work/window"
@@ -139,8 +105,8 @@ scaled_sleep 1
 rm "$asks/hold"
 expect_installed running
 expect_outcome "$installed_text"
-grep -qxF "/usr/bin/env DISPLAY=$DISPLAY HOME=$work/window TMPDIR=$work/window ProgramFiles=$ProgramFiles \
-TAVRO_SYSTEM_FOLDER=$TAVRO_SYSTEM_FOLDER $(readlink -f "$tavro") --install-helper" "$work/elevated-commands" ||
+grep -qxF "/usr/bin/env DISPLAY=$DISPLAY HOME=$work/window TMPDIR=$work/window $(readlink -f "$tavro") --install-helper" \
+  "$work/elevated-commands" ||
   fail "the prompt ran: $(cat "$work/elevated-commands")"
 
 # Stopped outside the program: the window shows it within a second; an update starts it again.

@@ -4,6 +4,7 @@
 //   tavro-peer connect ID PW [--home DIR] [--save-frames DIR]
 //   tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS
 //   tavro-peer relay-files --home DIR
+//   tavro-peer agent-capture
 // Commands on standard input, one a line: chat TEXT, move X Y, button N 1|0, wheel D,
 // key VK 1|0, allow-input 1|0, connect ID PW, bye. End of input closes the session thread as
 // a closing window does. --relay (with --home) starts the relay client with the built-in relay
@@ -12,6 +13,8 @@
 // commands. relay-files tells what the relay state files in DIR's data folder hold. A partner streams the screen of the display in DISPLAY and injects input there;
 // --save-frames keeps the latest picture received as DIR/latest.png. flood sends garbage first
 // handshake messages from FROM_IP at the given rate, as a hostile sender would, and ends.
+// agent-capture asks the desktop agent of its session (DISPLAY) for one picture, as the screen
+// sender does, and tells what came back and whether the agent turned it away.
 // The helper switches (--service, --desktop-agent, --install-helper, --uninstall-helper) run
 // the helper modes as the real executable does, so a copy of tavro-peer can be installed as
 // the helper and its agent serves tavro-peer partners.
@@ -39,6 +42,7 @@
 
 #include "crypto/random.h"
 #include "crypto/x25519.h"
+#include "helper/agent_client.h"
 #include "helper/helper_modes.h"
 #include "identity/id.h"
 #include "identity/identity.h"
@@ -74,6 +78,7 @@ void emit(json event) {
             << "       tavro-peer connect ID PW [--home DIR] [--save-frames DIR]\n"
             << "       tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS\n"
             << "       tavro-peer relay-files --home DIR\n"
+            << "       tavro-peer agent-capture\n"
             << "options: --relay (with --home)\n";
   std::exit(2);
 }
@@ -108,6 +113,15 @@ int flood(int argc, char** argv) {
   }
   ::close(fd);
   emit({{"event", "flooded"}, {"sent", sent}});
+  return 0;
+}
+
+int agent_capture_once() {
+  helper::AgentCapture capture = helper::agent_capture(64, 64);
+  const char* reply = std::holds_alternative<platform::RgbFrame>(capture) ? "frame"
+                      : std::holds_alternative<helper::AgentNoFrame>(capture) ? "no-frame"
+                                                                             : "unavailable";
+  emit({{"event", "agent"}, {"reply", reply}, {"refused", helper::agent_refused()}});
   return 0;
 }
 
@@ -309,6 +323,7 @@ int main(int argc, char** argv) {
     if (auto mode = helper::helper_mode_from_switch(argv[1])) return helper::run_helper_mode(*mode);
   }
   if (argc > 1 && std::string(argv[1]) == "flood") return flood(argc, argv);
+  if (argc == 2 && std::string(argv[1]) == "agent-capture") return agent_capture_once();
   Options options = parse_options(argc, argv);
   if (options.files) return relay_files(options);
   identity::Identity identity = make_identity(options);
