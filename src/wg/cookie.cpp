@@ -27,15 +27,12 @@ Cookie CookieChecker::cookie_for(const UdpEndpoint& source, Instant now) {
   return mac16(secret_.view(), source_bytes(source));
 }
 
-bool CookieChecker::mac2_valid(crypto::ByteView covered, crypto::ByteView mac2, const UdpEndpoint& source,
-                               Instant now) {
-  Cookie cookie = cookie_for(source, now);
+bool mac2_matches(const Cookie& cookie, crypto::ByteView covered, crypto::ByteView mac2) {
   return mac_matches(cookie, covered, mac2);
 }
 
-crypto::Bytes CookieChecker::reply(std::uint32_t sender_index, crypto::ByteView mac1, const UdpEndpoint& source,
-                                   const crypto::Digest32& own_cookie_key, Instant now) {
-  Cookie cookie = cookie_for(source, now);
+crypto::Bytes cookie_reply(const Cookie& cookie, std::uint32_t sender_index, crypto::ByteView mac1,
+                           const crypto::Digest32& own_cookie_key) {
   return build_cookie_reply(sender_index, crypto::xaead_seal(crypto::Key32(own_cookie_key), cookie, mac1));
 }
 

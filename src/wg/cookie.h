@@ -18,22 +18,25 @@ namespace tavro::wg {
 
 using Cookie = std::array<std::uint8_t, kCookieBytes>;
 
-// The responder's half: its secret, and what it makes of it.
+// The responder's half: its secret.
 class CookieChecker {
  public:
-  // Whether mac2 is the MAC, under the cookie of the message's source, of the message up to mac2.
-  bool mac2_valid(crypto::ByteView covered, crypto::ByteView mac2, const UdpEndpoint& source, Instant now);
-  // The 64-byte cookie reply to a message with this sender index and mac1, from this source;
-  // sealed with the key of the responder's own public key.
-  crypto::Bytes reply(std::uint32_t sender_index, crypto::ByteView mac1, const UdpEndpoint& source,
-                      const crypto::Digest32& own_cookie_key, Instant now);
-
- private:
+  // The cookie of a source's address and port under the secret, which is renewed once it is
+  // more than 120 s old.
   Cookie cookie_for(const UdpEndpoint& source, Instant now);
 
+ private:
   crypto::Key32 secret_;
   std::optional<Instant> secret_made_;
 };
+
+// Whether mac2 is the MAC, under the cookie of the message's source, of the message up to mac2.
+bool mac2_matches(const Cookie& cookie, crypto::ByteView covered, crypto::ByteView mac2);
+
+// The 64-byte cookie reply to a message with this sender index and mac1, sealed with the key
+// of the responder's own public key.
+crypto::Bytes cookie_reply(const Cookie& cookie, std::uint32_t sender_index, crypto::ByteView mac1,
+                           const crypto::Digest32& own_cookie_key);
 
 // The initiator's half: the mac1 of the last handshake message sent, and the cookie a reply to
 // it brought.

@@ -14,10 +14,9 @@ namespace {
 bool worth_key_work(WireGuardEngine& engine, EngineState& state, const Initiation& initiation,
                     const UdpEndpoint& source, Instant now) {
   if (!state.initiation_load.count(now)) return true;
-  if (!state.cookie_checker.mac2_valid(initiation.mac2_covered, initiation.mac2, source, now)) {
-    engine.socket->send_to(
-        state.cookie_checker.reply(initiation.sender_index, initiation.mac1, source, engine.keys.cookie_out, now),
-        source);
+  Cookie cookie = state.cookie_checker.cookie_for(source, now);
+  if (!mac2_matches(cookie, initiation.mac2_covered, initiation.mac2)) {
+    engine.socket->send_to(cookie_reply(cookie, initiation.sender_index, initiation.mac1, engine.keys.cookie_out), source);
     return false;
   }
   return state.handshake_limiter.allow(source.address, now);

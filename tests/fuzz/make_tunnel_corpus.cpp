@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   crypto::Bytes initiation = wg::build_initiation(fuzz::kPcIndex, message1, pc.peer_public_key);
   save("initiation", initiation);
   wg::CookieChecker hub_cookies;
-  save("cookie_reply", hub_cookies.reply(fuzz::kPcIndex, crypto::ByteView(initiation).subspan(116, 16), {0xC0000201, 40000},
-                                         wg::cookie_key(pc.peer_public_key), {}));
+  save("cookie_reply", wg::cookie_reply(hub_cookies.cookie_for({0xC0000201, 40000}, {}), fuzz::kPcIndex,
+                                       crypto::ByteView(initiation).subspan(116, 16), wg::cookie_key(pc.peer_public_key)));
 
   auto responder = crypto::NoiseHandshake::start(crypto::NoiseRole::Responder,
                                                  {.protocol_name = wg::kConstruction,

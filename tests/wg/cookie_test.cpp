@@ -32,11 +32,11 @@ struct CookieExchange : ::testing::Test {
   }
   crypto::Bytes reply_to(const crypto::Bytes& datagram, const UdpEndpoint& from, Instant now) {
     auto sent = parse_initiation(datagram);
-    return hub.reply(sent->sender_index, sent->mac1, from, hub_keys.cookie_out, now);
+    return cookie_reply(hub.cookie_for(from, now), sent->sender_index, sent->mac1, hub_keys.cookie_out);
   }
   bool hub_takes_mac2(const crypto::Bytes& datagram, const UdpEndpoint& from, Instant now) {
     auto sent = parse_initiation(datagram);
-    return hub.mac2_valid(sent->mac2_covered, sent->mac2, from, now);
+    return mac2_matches(hub.cookie_for(from, now), sent->mac2_covered, sent->mac2);
   }
 };
 
