@@ -38,8 +38,8 @@ bool mac2_matches(const Cookie& cookie, crypto::ByteView covered, crypto::ByteVi
 crypto::Bytes cookie_reply(const Cookie& cookie, std::uint32_t sender_index, crypto::ByteView mac1,
                            const crypto::Digest32& own_cookie_key);
 
-// The initiator's half: the mac1 of the last handshake message sent, and the cookie a reply to
-// it brought.
+// The sender's half, for this side's initiations and responses: the mac1 of the last handshake
+// message sent, and the cookie a reply to it brought.
 struct CookieJar {
   std::optional<Mac> last_mac1;
   std::optional<Cookie> cookie;

@@ -8,9 +8,7 @@ namespace tavro::wg {
 namespace {
 
 constexpr std::size_t kInitiationMac1At = 116;
-constexpr std::size_t kResponseMac1At = 60;
 constexpr std::size_t kInitiationMac2At = kInitiationMac1At + kMacBytes;
-constexpr std::size_t kResponseMac2At = kResponseMac1At + kMacBytes;
 constexpr std::size_t kCookieReceiverIndexAt = 4;
 constexpr std::size_t kSealedCookieAt = 8;
 constexpr std::size_t kSenderIndexAt = 4;
@@ -37,8 +35,7 @@ void put_u64(std::uint8_t* out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// Type, zero reserved bytes, the indexes and the Noise message, then mac1 over all of it and
-// an all-zero mac2.
+// Type, zero reserved bytes, the indexes and the body.
 crypto::Bytes build_message(MessageType type, std::initializer_list<std::uint32_t> indexes, crypto::ByteView body) {
   crypto::Bytes message(kMessageHeaderBytes, 0);
   message[0] = static_cast<std::uint8_t>(type);
@@ -50,6 +47,7 @@ crypto::Bytes build_message(MessageType type, std::initializer_list<std::uint32_
   return message;
 }
 
+// The Noise message as the body, then mac1 over all of it and an all-zero mac2.
 crypto::Bytes build_handshake(MessageType type, std::initializer_list<std::uint32_t> indexes,
                               crypto::ByteView noise_message, const crypto::PublicKey& receiver_static) {
   crypto::Bytes message = build_message(type, indexes, noise_message);
@@ -90,7 +88,6 @@ std::optional<Initiation> parse_initiation(crypto::ByteView datagram) {
   if (message_type(datagram) != MessageType::HandshakeInitiation) return std::nullopt;
   return Initiation{.sender_index = u32_at(datagram, kSenderIndexAt),
                     .noise_message = datagram.subspan(kInitiationNoiseAt, kNoiseInitiationBytes),
-                    .mac1_covered = datagram.first(kInitiationMac1At),
                     .mac1 = datagram.subspan(kInitiationMac1At, kMacBytes),
                     .mac2_covered = datagram.first(kInitiationMac2At),
                     .mac2 = datagram.subspan(kInitiationMac2At, kMacBytes)};
@@ -100,11 +97,7 @@ std::optional<Response> parse_response(crypto::ByteView datagram) {
   if (message_type(datagram) != MessageType::HandshakeResponse) return std::nullopt;
   return Response{.sender_index = u32_at(datagram, kSenderIndexAt),
                   .receiver_index = u32_at(datagram, kReceiverIndexAt),
-                  .noise_message = datagram.subspan(kResponseNoiseAt, kNoiseResponseBytes),
-                  .mac1_covered = datagram.first(kResponseMac1At),
-                  .mac1 = datagram.subspan(kResponseMac1At, kMacBytes),
-                  .mac2_covered = datagram.first(kResponseMac2At),
-                  .mac2 = datagram.subspan(kResponseMac2At, kMacBytes)};
+                  .noise_message = datagram.subspan(kResponseNoiseAt, kNoiseResponseBytes)};
 }
 
 std::optional<CookieReply> parse_cookie_reply(crypto::ByteView datagram) {

@@ -19,10 +19,10 @@ std::optional<MessageType> message_type(crypto::ByteView datagram);
 // Byte 0 and the reserved bytes 1 to 3 alone, which the engine checks before its lock.
 bool has_message_header(crypto::ByteView datagram);
 
+// The macs of both handshake messages are the last 32 bytes; handshake_mac1_matches reads mac1.
 struct Initiation {
   std::uint32_t sender_index = 0;
   crypto::ByteView noise_message;  // 108 bytes
-  crypto::ByteView mac1_covered;   // bytes 0 to 115
   crypto::ByteView mac1;
   crypto::ByteView mac2_covered;   // bytes 0 to 131
   crypto::ByteView mac2;
@@ -32,10 +32,6 @@ struct Response {
   std::uint32_t sender_index = 0;
   std::uint32_t receiver_index = 0;
   crypto::ByteView noise_message;  // 48 bytes
-  crypto::ByteView mac1_covered;   // bytes 0 to 59
-  crypto::ByteView mac1;
-  crypto::ByteView mac2_covered;   // bytes 0 to 75
-  crypto::ByteView mac2;
 };
 
 // Type 3, 64 bytes: the receiver index (the sender index of the message it answers), then the

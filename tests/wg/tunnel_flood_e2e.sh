@@ -16,15 +16,6 @@ hub_forgets_pc() {
   in_hub wg set "$hub_if" peer "$pc_key" preshared-key "$work/psk" allowed-ips 10.10.0.2/32 ${1:+endpoint "$1"}
 }
 
-# flood_stat NAME FIELD: one count of the attacker NAME, asked for now.
-flood_stat() {
-  local since
-  since=$(lines_of "$1")
-  say "$1" stats
-  wait_for_new "$1" '"event":"stats"' 5 "$since"
-  field "$(tail -n +$((since + 1)) "$work/$1.out" | grep -F '"event":"stats"' | head -1)" "$2"
-}
-
 # The hub initiates towards the attacker, which keeps that initiation; then it forgets the PC.
 start capture "$hub_ns" capture 10.77.0.5:52000 "$work/captured.hex"
 wait_for capture '"event":"listening"' 5

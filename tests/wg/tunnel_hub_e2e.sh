@@ -8,15 +8,6 @@ flood_rate=10000
 start_hub
 ip -n "$hub_ns" addr add 10.77.0.5/24 dev "vh$n"
 
-# flood_stat NAME FIELD: one count of the attacker NAME, asked for now.
-flood_stat() {
-  local since
-  since=$(lines_of "$1")
-  say "$1" stats
-  wait_for_new "$1" '"event":"stats"' 5 "$since"
-  field "$(tail -n +$((since + 1)) "$work/$1.out" | grep -F '"event":"stats"' | head -1)" "$2"
-}
-
 start flood "$hub_ns" flood 10.77.0.1:51824 "$flood_rate" 60 --junk "$(cat "$work/hub.pub")" --from 10.77.0.5
 wait_for flood '"event":"flooding"' 5
 hub_under_load() { [ "$(flood_stat flood cookie_replies)" -gt 0 ]; }
