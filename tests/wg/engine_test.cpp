@@ -258,6 +258,25 @@ TEST_F(PcAsResponder, ANextSessionAloneDoesNotStopTheInitiations) {
   EXPECT_EQ(initiations[1].to, kNowhere);
 }
 
+TEST_F(PcAsResponder, AHubUnderLoadAnsweringTheResponseWithACookieGetsMac2OnTheNext) {
+  auto responses = [&] {
+    return sent_matching(pair, [](const Wire& w) { return is_type(w, MessageType::HandshakeResponse); });
+  };
+  crypto::Bytes response = responses().at(0).bytes;
+  CookieChecker hub_cookies;
+  pair.network.inject(kHubEndpoint, kPcEndpoint,
+                      cookie_reply(hub_cookies.cookie_for(kPcEndpoint, pair.clock.now()), parse_response(response)->sender_index,
+                                   crypto::ByteView(response).subspan(60, 16), hub.keys.cookie_out));
+  pair.pc.turn();
+  pair.clock.advance(5s);
+  pair.network.clear_sent();
+  pair.network.inject(kHubEndpoint, kPcEndpoint, hub.initiation(tai64n(pair.clock.wall())));
+  pair.pc.turn();
+  crypto::Bytes again = responses().at(0).bytes;
+  EXPECT_TRUE(mac2_matches(hub_cookies.cookie_for(kPcEndpoint, pair.clock.now()), crypto::ByteView(again).first(76),
+                           crypto::ByteView(again).subspan(76)));
+}
+
 TEST_F(PcAsResponder, ATimestampNoNewerThanTheLastIsRefused) {
   pair.network.clear_sent();
   HandCrankedHub again;
