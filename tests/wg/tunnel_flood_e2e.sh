@@ -52,11 +52,15 @@ for attacker in replays junk; do
   under_load() { [ "$(flood_stat "$attacker" cookie_replies)" -gt 0 ]; }
   eventually 5 under_load || fail "the engine gave the $attacker no cookies: $(cat "$work/$attacker.out")"
 done
+# The hub forgets the PC; datagrams from the hub to the PC, 5 a second, start; the first after
+# the hub takes the PC back makes it initiate.
+in_hub wg set "$hub_if" peer "$pc_key" remove
+ip netns exec "$hub_ns" "$driver" udp-pace 10.10.0.2:51820 5 100 16 >/dev/null &
+pids+=($!)
+sleep 0.3
 since=$(lines_of pc)
 hub_forgets_pc "$pc_endpoint"
 begin=$(date +%s%N)
-ip netns exec "$hub_ns" "$driver" udp-pace 10.10.0.2:51820 5 100 16 >/dev/null &
-pids+=($!)
 wait_for_new pc '"from":"10.10.0.1:' 8 "$since"
 echo "the hub's datagrams reached the PC $((($(date +%s%N) - begin) / 1000000)) ms after it initiated"
 for attacker in replays junk; do
