@@ -63,9 +63,18 @@ void pass(Engine& from, Engine& to, const UdpEndpoint& source) {
   receive_datagram(*to.engine, from.socket->last, source, to.buffers.plaintext);
 }
 
+// Monotonic time that moves on 100 ms at every reading, so initiations never come more than 20
+// in a second: each one gets the responder's key work.
+EngineClock slow_arrivals() {
+  auto now = std::make_shared<Instant>(std::chrono::steady_clock::now());
+  return {[now] { return *now += std::chrono::milliseconds(100); }, [] { return std::chrono::system_clock::now(); }};
+}
+
 struct Pair {
-  Engine pc{test::pc_config(), test::kHubEndpoint};
-  Engine hub{test::hub_config(), test::kPcEndpoint};
+  explicit Pair(const EngineClock& clock = EngineClock::system()) : pc(test::pc_config(), test::kHubEndpoint, clock),
+                                                                    hub(test::hub_config(), test::kPcEndpoint, clock) {}
+  Engine pc;
+  Engine hub;
 
   // Initiation, response and the keepalive that confirms it.
   void handshake() {
@@ -145,19 +154,13 @@ void BM_EngineReceive(benchmark::State& state) {
 // The inner packet padded to a multiple of 16, as it travels.
 void BM_BareOpen(benchmark::State& state) { bench::bare_aead_open(state, kPaddedPacketBytes); }
 
+// Handshakes as they come in life, never 20 in a second, so the hub does its key work.
 void BM_EngineHandshake(benchmark::State& state) {
-  Pair pair;
+  Pair pair(slow_arrivals());
   for (auto _ : state) {
     pair.handshake();
   }
   if (!pair.hub.engine->state.snapshot().sessions.current) state.SkipWithError("no handshake");
-}
-
-// Monotonic time that moves on 100 ms at every reading, so initiations never come more than 20
-// in a second: each one gets the responder's key work.
-EngineClock slow_arrivals() {
-  auto now = std::make_shared<Instant>(std::chrono::steady_clock::now());
-  return {[now] { return *now += std::chrono::milliseconds(100); }, [] { return std::chrono::system_clock::now(); }};
 }
 
 // A hub initiation the PC has answered once already, and junk initiations with a valid mac1.
