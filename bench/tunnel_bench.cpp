@@ -4,11 +4,17 @@
 //         through the engine's send path, against one bare ChaCha20-Poly1305 seal of 1219 bytes;
 //   open: the same packet through the receive path (index lookup, open, replay window, IPv4
 //         layer, channel), against one bare open of it;
-//   handshake: initiation, response and confirming keepalive between two engines.
+//   handshake: initiation, response and confirming keepalive between two engines;
+//   initiations that get no session, against one bare X25519: a replayed one and one of junk
+//   with a valid mac1, each at a rate below the load threshold (the responder's key work), and
+//   a flood of either (under load: a cookie reply each).
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
 #include "bare_aead.h"
+#include "crypto/random.h"
+#include "wg/keys.h"
+#include "wg/messages.h"
 #include "wg/ipv4.h"
 #include "wg/receive.h"
 #include "wg/send.h"
@@ -39,12 +45,12 @@ class LastDatagramSocket final : public TunnelSocket {
 };
 
 struct Engine {
-  Engine(WireGuardConfig config, UdpEndpoint peer) {
+  Engine(WireGuardConfig config, UdpEndpoint peer, EngineClock clock = EngineClock::system()) {
     auto socket_owned = std::make_unique<LastDatagramSocket>();
     socket = socket_owned.get();
     auto [sender, channel] = make_channel<TunnelDatagram>();
     receiver.emplace(std::move(channel));
-    engine = make_engine(std::move(config), {peer}, std::move(sender), EngineIo{std::move(socket_owned), EngineClock::system(), {}});
+    engine = make_engine(std::move(config), {peer}, std::move(sender), EngineIo{std::move(socket_owned), std::move(clock), {}});
   }
   std::shared_ptr<WireGuardEngine> engine;
   LastDatagramSocket* socket;
@@ -57,9 +63,18 @@ void pass(Engine& from, Engine& to, const UdpEndpoint& source) {
   receive_datagram(*to.engine, from.socket->last, source, to.buffers.plaintext);
 }
 
+// Monotonic time that moves on 100 ms at every reading, so initiations never come more than 20
+// in a second: each one gets the responder's key work.
+EngineClock slow_arrivals() {
+  auto now = std::make_shared<Instant>(std::chrono::steady_clock::now());
+  return {[now] { return *now += std::chrono::milliseconds(100); }, [] { return std::chrono::system_clock::now(); }};
+}
+
 struct Pair {
-  Engine pc{test::pc_config(), test::kHubEndpoint};
-  Engine hub{test::hub_config(), test::kPcEndpoint};
+  explicit Pair(const EngineClock& clock = EngineClock::system()) : pc(test::pc_config(), test::kHubEndpoint, clock),
+                                                                    hub(test::hub_config(), test::kPcEndpoint, clock) {}
+  Engine pc;
+  Engine hub;
 
   // Initiation, response and the keepalive that confirms it.
   void handshake() {
@@ -139,12 +154,63 @@ void BM_EngineReceive(benchmark::State& state) {
 // The inner packet padded to a multiple of 16, as it travels.
 void BM_BareOpen(benchmark::State& state) { bench::bare_aead_open(state, kPaddedPacketBytes); }
 
+// Handshakes as they come in life, never 20 in a second, so the hub does its key work.
 void BM_EngineHandshake(benchmark::State& state) {
-  Pair pair;
+  Pair pair(slow_arrivals());
   for (auto _ : state) {
     pair.handshake();
   }
   if (!pair.hub.engine->state.snapshot().sessions.current) state.SkipWithError("no handshake");
+}
+
+// A hub initiation the PC has answered once already, and junk initiations with a valid mac1.
+crypto::Bytes hub_initiation() {
+  Engine hub(test::hub_config(), test::kPcEndpoint);
+  hub.engine->state.with([&](EngineState& state) { run_timers(*hub.engine, state, hub.engine->clock.now()); });
+  return hub.socket->last;
+}
+
+std::vector<crypto::Bytes> junk_initiations(std::size_t count) {
+  crypto::PublicKey pc_public = public_key_from_private(test::pc_config().private_key);
+  std::vector<crypto::Bytes> junk;
+  crypto::Bytes noise(kNoiseInitiationBytes);
+  for (std::size_t i = 0; i < count; ++i) {
+    crypto::random_bytes(noise);
+    junk.push_back(build_initiation(crypto::random_u32(), noise, pc_public));
+  }
+  return junk;
+}
+
+// Each datagram in turn to the PC's engine; the share it answers is counted. A replayed
+// initiation is answered once before the measuring starts.
+void initiations_at_the_pc(benchmark::State& state, const std::vector<crypto::Bytes>& initiations, EngineClock clock) {
+  Engine pc(test::pc_config(), test::kHubEndpoint, std::move(clock));
+  if (initiations.size() == 1) receive_datagram(*pc.engine, initiations[0], test::kHubEndpoint, pc.buffers.plaintext);
+  std::size_t next = 0;
+  std::int64_t answers = 0;
+  for (auto _ : state) {
+    pc.socket->last.clear();
+    receive_datagram(*pc.engine, initiations[next], test::kHubEndpoint, pc.buffers.plaintext);
+    answers += !pc.socket->last.empty();
+    next = (next + 1) % initiations.size();
+  }
+  state.counters["answered"] = benchmark::Counter(static_cast<double>(answers) / static_cast<double>(state.iterations()));
+}
+
+void BM_EngineRefusesAReplayedInitiation(benchmark::State& state) {
+  initiations_at_the_pc(state, {hub_initiation()}, slow_arrivals());
+}
+
+void BM_EngineRefusesAJunkInitiation(benchmark::State& state) {
+  initiations_at_the_pc(state, junk_initiations(256), slow_arrivals());
+}
+
+void BM_EngineAnswersAReplayFloodWithCookies(benchmark::State& state) {
+  initiations_at_the_pc(state, {hub_initiation()}, EngineClock::system());
+}
+
+void BM_EngineAnswersAJunkFloodWithCookies(benchmark::State& state) {
+  initiations_at_the_pc(state, junk_initiations(256), EngineClock::system());
 }
 
 void BM_BareX25519(benchmark::State& state) {
@@ -161,6 +227,10 @@ BENCHMARK(BM_BareSeal);
 BENCHMARK(BM_EngineReceive);
 BENCHMARK(BM_BareOpen);
 BENCHMARK(BM_EngineHandshake);
+BENCHMARK(BM_EngineRefusesAReplayedInitiation);
+BENCHMARK(BM_EngineRefusesAJunkInitiation);
+BENCHMARK(BM_EngineAnswersAReplayFloodWithCookies);
+BENCHMARK(BM_EngineAnswersAJunkFloodWithCookies);
 BENCHMARK(BM_BareX25519);
 
 }  // namespace

@@ -26,18 +26,14 @@ std::optional<NoiseHandshake> NoiseHandshake::start(NoiseRole role, const NoiseS
   handshake.psk2_ = psk2;
   handshake.psk_ = setup.psk;
   handshake.local_static_ = setup.local_static;
-  auto local_public = public_key_of(setup.local_static);
+  auto local_public = setup.local_static_public ? setup.local_static_public : public_key_of(setup.local_static);
   if (!local_public) return std::nullopt;
   handshake.local_static_public_ = *local_public;
-
+  handshake.known_peer_ = setup.known_peer;
   if (setup.ephemeral) {
     handshake.ephemeral_ = *setup.ephemeral;
-  } else {
-    random_bytes(std::span(handshake.ephemeral_.data(), handshake.ephemeral_.size()));
+    handshake.fixed_ephemeral_ = true;
   }
-  auto ephemeral_public = public_key_of(handshake.ephemeral_);
-  if (!ephemeral_public) return std::nullopt;
-  handshake.ephemeral_public_ = *ephemeral_public;
 
   handshake.symmetric_.mix_hash(setup.prologue);
   // The pre-message "<- s": the responder's static key, known to the initiator beforehand.
@@ -61,6 +57,16 @@ bool NoiseHandshake::my_turn() const {
   return (step_ == 0) == (role_ == NoiseRole::Initiator);
 }
 
+bool NoiseHandshake::ensure_ephemeral() {
+  if (has_ephemeral_) return true;
+  if (!fixed_ephemeral_) random_bytes(std::span(ephemeral_.data(), ephemeral_.size()));
+  auto ephemeral_public = public_key_of(ephemeral_);
+  if (!ephemeral_public) return false;
+  ephemeral_public_ = *ephemeral_public;
+  has_ephemeral_ = true;
+  return true;
+}
+
 void NoiseHandshake::mix_ephemeral(const PublicKey& ephemeral_public) {
   symmetric_.mix_hash(ephemeral_public);
   if (psk2_) symmetric_.mix_key(ephemeral_public);
@@ -74,13 +80,22 @@ bool NoiseHandshake::mix_dh(const Key32& private_key, const std::optional<Public
   return true;
 }
 
+bool NoiseHandshake::mix_static_static() {
+  if (known_peer_ && remote_static_ == known_peer_->public_key) {
+    symmetric_.mix_key(known_peer_->static_static.view());
+    return true;
+  }
+  return mix_dh(local_static_, remote_static_);
+}
+
 bool NoiseHandshake::write_steps(ByteView payload, Bytes& out) {
+  if (!ensure_ephemeral()) return false;
   out.insert(out.end(), ephemeral_public_.begin(), ephemeral_public_.end());
   mix_ephemeral(ephemeral_public_);
   if (step_ == 0) {
     if (!mix_dh(ephemeral_, remote_static_)) return false;  // es
     if (!symmetric_.encrypt_and_hash(local_static_public_, out)) return false;  // s
-    if (!mix_dh(local_static_, remote_static_)) return false;  // ss
+    if (!mix_static_static()) return false;  // ss
   } else {
     if (!mix_dh(ephemeral_, remote_ephemeral_)) return false;  // ee
     if (!mix_dh(ephemeral_, remote_static_)) return false;  // se
@@ -103,9 +118,10 @@ bool NoiseHandshake::read_steps(ByteView message, std::size_t max_payload_bytes,
     if (rest.size() < sealed_static) return false;
     PublicKey remote_static{};
     if (!symmetric_.decrypt_and_hash(rest.first(sealed_static), remote_static)) return false;  // s
+    if (known_peer_ && remote_static != known_peer_->public_key) return false;
     remote_static_ = remote_static;
     rest = rest.subspan(sealed_static);
-    if (!mix_dh(local_static_, remote_static_)) return false;  // ss
+    if (!mix_static_static()) return false;  // ss
   } else {
     if (!mix_dh(ephemeral_, remote_ephemeral_)) return false;  // ee
     if (!mix_dh(local_static_, remote_ephemeral_)) return false;  // se

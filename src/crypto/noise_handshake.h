@@ -20,6 +20,12 @@ inline constexpr std::string_view kNoiseIkName = "Noise_IK_25519_ChaChaPoly_BLAK
 
 enum class NoiseRole { Initiator, Responder };
 
+// The one peer a caller talks to, with the agreement of both static keys computed once.
+struct StaticPeer {
+  PublicKey public_key{};
+  Key32 static_static;  // DH(local_static, public_key)
+};
+
 struct NoiseSetup {
   std::string_view protocol_name{};  // kNoiseIkPsk2Name or kNoiseIkName
   ByteView prologue{};
@@ -27,6 +33,10 @@ struct NoiseSetup {
   std::optional<PublicKey> remote_static{};  // the initiator's pre-message; responders leave it empty
   std::optional<Key32> psk{};                // required with psk2, refused without
   std::optional<Key32> ephemeral{};          // a fixed ephemeral key, for test vectors only
+  std::optional<PublicKey> local_static_public{};  // local_static's public key, when the caller has it
+  // Takes the place of the static-static agreement with that peer; a responder then refuses
+  // message 1 from any other static key before its second agreement.
+  std::optional<StaticPeer> known_peer{};
 };
 
 class NoiseHandshake {
@@ -61,8 +71,11 @@ class NoiseHandshake {
   NoiseHandshake(NoiseRole role, std::string_view protocol_name) : role_(role), symmetric_(protocol_name) {}
 
   bool my_turn() const;
+  // The ephemeral key pair is made when this side first writes, so reading costs no key work.
+  bool ensure_ephemeral();
   void mix_ephemeral(const PublicKey& ephemeral_public);
   bool mix_dh(const Key32& private_key, const std::optional<PublicKey>& public_key);
+  bool mix_static_static();
   bool write_steps(ByteView payload, Bytes& out);
   bool read_steps(ByteView message, std::size_t max_payload_bytes, Bytes& payload);
 
@@ -73,10 +86,13 @@ class NoiseHandshake {
   Key32 local_static_;
   PublicKey local_static_public_{};
   Key32 ephemeral_;
+  bool has_ephemeral_ = false;
+  bool fixed_ephemeral_ = false;
   PublicKey ephemeral_public_{};
   std::optional<PublicKey> remote_static_;
   std::optional<PublicKey> remote_ephemeral_;
   std::optional<Key32> psk_;
+  std::optional<StaticPeer> known_peer_;
 };
 
 }  // namespace tavro::crypto

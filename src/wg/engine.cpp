@@ -40,7 +40,7 @@ WireGuardEngine::WireGuardEngine(Sender<TunnelDatagram> datagrams, WireGuardConf
       candidates(std::move(candidates)),
       socket(std::move(socket)),
       status(make_shared_record<WireGuardStatus>()),
-      own_public_key(public_key_from_private(this->config.private_key)),
+      keys(handshake_keys(this->config)),
       clock(std::move(clock)),
       state(initial_state(this->clock.now())) {}
 

@@ -17,8 +17,10 @@
 #include "crypto/bytes.h"
 #include "crypto/noise_handshake.h"
 #include "wg/config_text.h"
+#include "wg/cookie.h"
 #include "wg/endpoint.h"
 #include "wg/handshake.h"
+#include "wg/handshake_load.h"
 #include "wg/session_slots.h"
 #include "wg/tunnel_datagram.h"
 #include "wg/tunnel_socket.h"
@@ -39,6 +41,8 @@ struct PendingInitiation {
   crypto::NoiseHandshake handshake;
   Instant sent_at;
   std::uint32_t local_index = 0;
+  // The hub answered with a cookie: it is there, under load, and the retry goes to it again.
+  bool answered_with_cookie = false;
 };
 
 struct LastPing {
@@ -58,6 +62,12 @@ struct EngineState {
   Tai64n last_timestamp{};
   std::uint16_t ping_seq = 0;
   std::uint16_t ip_id = 0;
+  // When data first went out after the last authenticated packet arrived.
+  std::optional<Instant> unanswered_since;
+  CookieChecker cookie_checker;  // as responder
+  CookieJar cookie_jar;          // for the handshake messages this side sends
+  InitiationLoad initiation_load;
+  AddressRateLimiter handshake_limiter;
   crypto::Bytes packet;  // every transport packet is built here, so sending allocates nothing
 };
 
@@ -78,7 +88,7 @@ struct WireGuardEngine {
   const std::vector<UdpEndpoint> candidates;  // never empty
   const std::unique_ptr<TunnelSocket> socket;
   const Shared<WireGuardStatus> status;
-  const crypto::PublicKey own_public_key;
+  const HandshakeKeys keys;  // own_public_key among them
   const EngineClock clock;
   SharedRecord<EngineState> state;  // the engine lock; the status lock is only ever taken inside it
   std::atomic<bool> stop{false};

@@ -2,18 +2,33 @@
 
 #include <algorithm>
 
+#include "crypto/x25519.h"
+#include "wg/keys.h"
 
 namespace tavro::wg {
 namespace {
 
-crypto::NoiseSetup noise_setup(const WireGuardConfig& config) {
-  return {.protocol_name = kConstruction,
-          .prologue = crypto::as_bytes(kIdentifier),
-          .local_static = config.private_key,
-          .psk = config.preshared_key.value_or(crypto::Key32())};
+crypto::NoiseSetup noise_setup(const WireGuardConfig& config, const HandshakeKeys& keys) {
+  crypto::NoiseSetup setup{.protocol_name = kConstruction,
+                           .prologue = crypto::as_bytes(kIdentifier),
+                           .local_static = config.private_key,
+                           .psk = config.preshared_key.value_or(crypto::Key32()),
+                           .local_static_public = keys.own_public_key};
+  if (keys.static_static) setup.known_peer = crypto::StaticPeer{config.peer_public_key, *keys.static_static};
+  return setup;
 }
 
 }  // namespace
+
+HandshakeKeys handshake_keys(const WireGuardConfig& config) {
+  HandshakeKeys keys;
+  keys.own_public_key = public_key_from_private(config.private_key);
+  keys.static_static = crypto::x25519(config.private_key, config.peer_public_key);
+  keys.mac1_in = mac1_key(keys.own_public_key);
+  keys.cookie_in = cookie_key(config.peer_public_key);
+  keys.cookie_out = cookie_key(keys.own_public_key);
+  return keys;
+}
 
 Tai64n tai64n(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;
@@ -37,9 +52,9 @@ bool is_newer(const Tai64n& candidate, const Tai64n& than) {
   return std::lexicographical_compare(than.begin(), than.end(), candidate.begin(), candidate.end());
 }
 
-std::optional<SentInitiation> create_initiation(const WireGuardConfig& config, std::uint32_t local_index,
-                                                const Tai64n& timestamp) {
-  crypto::NoiseSetup setup = noise_setup(config);
+std::optional<SentInitiation> create_initiation(const WireGuardConfig& config, const HandshakeKeys& keys,
+                                                std::uint32_t local_index, const Tai64n& timestamp) {
+  crypto::NoiseSetup setup = noise_setup(config, keys);
   setup.remote_static = config.peer_public_key;
   auto handshake = crypto::NoiseHandshake::start(crypto::NoiseRole::Initiator, setup);
   if (!handshake) return std::nullopt;
@@ -48,10 +63,9 @@ std::optional<SentInitiation> create_initiation(const WireGuardConfig& config, s
   return SentInitiation{std::move(*handshake), build_initiation(local_index, *message, config.peer_public_key)};
 }
 
-std::optional<ReadInitiation> read_initiation(const WireGuardConfig& config, const crypto::PublicKey& own_public_key,
+std::optional<ReadInitiation> read_initiation(const WireGuardConfig& config, const HandshakeKeys& keys,
                                               const Initiation& initiation) {
-  if (!mac1_matches(own_public_key, initiation.mac1_covered, initiation.mac1)) return std::nullopt;
-  auto handshake = crypto::NoiseHandshake::start(crypto::NoiseRole::Responder, noise_setup(config));
+  auto handshake = crypto::NoiseHandshake::start(crypto::NoiseRole::Responder, noise_setup(config, keys));
   if (!handshake) return std::nullopt;
   auto payload = handshake->read_message(initiation.noise_message, kHandshakePayloadBufferBytes);
   if (!payload || payload->size() != kTimestampBytes) return std::nullopt;

@@ -8,26 +8,41 @@
 namespace tavro::wg {
 namespace {
 
+// What needs no key agreement comes first (mac1 was checked before the lock): under load, an
+// initiation without a valid mac2 gets a cookie reply instead, and one with a valid mac2 is
+// limited by its source address.
+bool worth_key_work(WireGuardEngine& engine, EngineState& state, const Initiation& initiation,
+                    const UdpEndpoint& source, Instant now) {
+  if (!state.initiation_load.count(now)) return true;
+  Cookie cookie = state.cookie_checker.cookie_for(source, now);
+  if (!mac2_matches(cookie, initiation.mac2_covered, initiation.mac2)) {
+    engine.socket->send_to(cookie_reply(cookie, initiation.sender_index, initiation.mac1, engine.keys.cookie_out), source);
+    return false;
+  }
+  return state.handshake_limiter.allow(source.address, now);
+}
+
 void on_initiation(WireGuardEngine& engine, EngineState& state, const Initiation& initiation,
                    const UdpEndpoint& source) {
-  auto read = read_initiation(engine.config, engine.own_public_key, initiation);
+  Instant now = engine.clock.now();
+  if (!worth_key_work(engine, state, initiation, source, now)) return;
+  auto read = read_initiation(engine.config, engine.keys, initiation);
   if (!read || !is_newer(read->timestamp, state.last_timestamp)) return;
   state.last_timestamp = read->timestamp;
   std::uint32_t local_index = crypto::random_u32();
   auto answer = answer_initiation(engine.config, *read, local_index);
   if (!answer) return;
-  engine.socket->send_to(answer->datagram, source);
-  install_answered(state.sessions, TunnelSession{.created = engine.clock.now(),
+  send_handshake_message(engine, state, answer->datagram, source, now);
+  install_answered(state.sessions, TunnelSession{.created = now,
                                                  .replay = {},
                                                  .transport = std::move(answer->transport),
                                                  .local_index = local_index,
                                                  .remote_index = read->sender_index});
-  state.learned_endpoint = source;
-  // The handshake is published once the hub's first data packet confirms the session.
+  // Where this side sends, and the published handshake, change only once the hub's first data
+  // packet confirms the session: a replayed initiation moves nothing.
 }
 
 void on_response(WireGuardEngine& engine, EngineState& state, const Response& response, const UdpEndpoint& source) {
-  if (!mac1_matches(engine.own_public_key, response.mac1_covered, response.mac1)) return;
   auto& pending = state.pending_initiation;
   if (!pending || pending->local_index != response.receiver_index) return;
   auto transport = read_response(pending->handshake, response);
@@ -41,6 +56,7 @@ void on_response(WireGuardEngine& engine, EngineState& state, const Response& re
                                                   .local_index = local_index,
                                                   .remote_index = response.sender_index});
   state.learned_endpoint = source;
+  state.unanswered_since.reset();
   engine.status->with([&](WireGuardStatus& status) {
     status.last_handshake = now;
     status.endpoint = source;
@@ -49,10 +65,22 @@ void on_response(WireGuardEngine& engine, EngineState& state, const Response& re
   send_transport_packet(engine, state, crypto::ByteView());
 }
 
+// A cookie for the pending initiation, or for the response that set up `next`, is kept for the
+// retries; nothing else changes.
+void on_cookie_reply(WireGuardEngine& engine, EngineState& state, const CookieReply& reply) {
+  auto& pending = state.pending_initiation;
+  bool for_pending = pending && pending->local_index == reply.receiver_index;
+  bool for_next = state.sessions.next && state.sessions.next->local_index == reply.receiver_index;
+  if (!for_pending && !for_next) return;
+  if (!take_cookie(state.cookie_jar, reply, engine.keys.cookie_in, engine.clock.now())) return;
+  if (for_pending) pending->answered_with_cookie = true;
+}
+
 std::optional<std::span<const std::uint8_t>> on_transport(WireGuardEngine& engine, EngineState& state,
                                                           crypto::ByteView datagram, const UdpEndpoint& source,
                                                           std::span<std::uint8_t> plaintext_room) {
   auto header = parse_transport_header(datagram);
+  if (header->counter >= kRejectAfterMessages) return std::nullopt;
   auto slot = find_session(state.sessions, header->receiver_index);
   if (!slot) return std::nullopt;
   TunnelSession& session = session_in(state.sessions, *slot);
@@ -68,6 +96,7 @@ std::optional<std::span<const std::uint8_t>> on_transport(WireGuardEngine& engin
     promote_next(state.sessions);
   }
   state.learned_endpoint = source;
+  state.unanswered_since.reset();
   engine.status->with([&](WireGuardStatus& status) {
     status.rx_bytes += datagram.size();
     status.endpoint = source;
@@ -82,9 +111,11 @@ std::optional<std::span<const std::uint8_t>> on_transport(WireGuardEngine& engin
 std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& engine, crypto::ByteView datagram,
                                                                const UdpEndpoint& source,
                                                                std::span<std::uint8_t> plaintext_room) {
-  // Nothing but the three handled types of the right size is worth the lock.
+  // Nothing but the handled types of the right size, handshakes with their mac1, is worth the lock.
   auto type = message_type(datagram);
-  if (!type || *type == MessageType::CookieReply) return std::nullopt;
+  if (!type) return std::nullopt;
+  bool handshake = *type == MessageType::HandshakeInitiation || *type == MessageType::HandshakeResponse;
+  if (handshake && !handshake_mac1_matches(datagram, engine.keys.mac1_in)) return std::nullopt;
   return engine.state.with([&](EngineState& state) -> std::optional<std::span<const std::uint8_t>> {
     switch (*type) {
       case MessageType::HandshakeInitiation:
@@ -93,10 +124,11 @@ std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& e
       case MessageType::HandshakeResponse:
         on_response(engine, state, *parse_response(datagram), source);
         break;
+      case MessageType::CookieReply:
+        on_cookie_reply(engine, state, *parse_cookie_reply(datagram));
+        break;
       case MessageType::TransportData:
         return on_transport(engine, state, datagram, source, plaintext_room);
-      case MessageType::CookieReply:
-        break;
     }
     return std::nullopt;
   });

@@ -17,4 +17,8 @@ bool send_transport_packet(WireGuardEngine& engine, EngineState& state, crypto::
 std::span<std::uint8_t> plaintext_room(EngineState& state, std::size_t plaintext_bytes);
 bool send_prepared_packet(WireGuardEngine& engine, EngineState& state, std::size_t plaintext_bytes);
 
+// A handshake message (mac1 in place) with its mac2, to the destination; a send error is ignored.
+void send_handshake_message(WireGuardEngine& engine, EngineState& state, std::span<std::uint8_t> message,
+                            const UdpEndpoint& destination, Instant now);
+
 }  // namespace tavro::wg

@@ -8,19 +8,25 @@
 namespace tavro::wg {
 namespace {
 
-bool initiation_due(const EngineState& state, Instant now) {
-  if (state.pending_initiation) return false;
+// No session; or one old enough, or with enough packets sent, to rekey; or data that went out
+// and got no authenticated packet back for 15 s (a hub that lost its state).
+bool needs_handshake(const EngineState& state, Instant now) {
   const auto& current = state.sessions.current;
-  if (current && now - current->created <= kRekeyAfter) return false;
+  if (!current || now - current->created > kRekeyAfter || current->send_counter >= kRekeyAfterMessages) return true;
+  return state.unanswered_since && now - *state.unanswered_since > kNewHandshakeAfterUnanswered;
+}
+
+bool initiation_due(const EngineState& state, Instant now) {
+  if (state.pending_initiation || !needs_handshake(state, now)) return false;
   return !state.last_initiation || whole_seconds_since(*state.last_initiation, now) >= kInitiationInterval.count();
 }
 
 void send_initiation(WireGuardEngine& engine, EngineState& state, Instant now) {
   UdpEndpoint destination = initiation_destination(engine, state);
   std::uint32_t local_index = crypto::random_u32();
-  auto initiation = create_initiation(engine.config, local_index, tai64n(engine.clock.wall()));
+  auto initiation = create_initiation(engine.config, engine.keys, local_index, tai64n(engine.clock.wall()));
   if (!initiation) return;
-  engine.socket->send_to(initiation->datagram, destination);
+  send_handshake_message(engine, state, initiation->datagram, destination, now);
   state.pending_initiation = PendingInitiation{std::move(initiation->handshake), now, local_index};
   state.last_initiation = now;
   engine.status->with([](WireGuardStatus& status) { ++status.tries; });
@@ -38,10 +44,11 @@ void run_timers(WireGuardEngine& engine, EngineState& state, Instant now) {
   const SessionSlots& sessions = state.sessions;
   if (!sessions.current && !state.pending_initiation && !sessions.next) state.learned_endpoint.reset();
   if (state.pending_initiation && now - state.pending_initiation->sent_at > kHandshakeTimeout) {
+    bool hub_answered = state.pending_initiation->answered_with_cookie;
     state.pending_initiation.reset();
     if (!sessions.current) {
       state.learned_endpoint.reset();
-      ++state.attempts;
+      if (!hub_answered) ++state.attempts;
     }
   }
   if (initiation_due(state, now)) send_initiation(engine, state, now);

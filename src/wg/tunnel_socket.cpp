@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::uint32_t kMaxPort = 65535;
 
-sockaddr_in to_sockaddr(const UdpEndpoint& endpoint) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(endpoint.port);
-  address.sin_addr.s_addr = htonl(endpoint.address);
-  return address;
-}
-
 class UdpTunnelSocket final : public TunnelSocket {
  public:
   explicit UdpTunnelSocket(int fd) : fd_(fd) {}
@@ -47,7 +39,7 @@ class UdpTunnelSocket final : public TunnelSocket {
     socklen_t length = sizeof address;
     ssize_t got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&address), &length);
     if (got < 0 || address.sin_family != AF_INET) return std::nullopt;
-    return ReceivedPacket{static_cast<std::size_t>(got), {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)}};
+    return ReceivedPacket{static_cast<std::size_t>(got), from_sockaddr(address)};
   }
 
   void set_read_timeout(std::chrono::milliseconds timeout) override {
@@ -61,6 +53,18 @@ class UdpTunnelSocket final : public TunnelSocket {
 };
 
 }  // namespace
+
+sockaddr_in to_sockaddr(const UdpEndpoint& endpoint) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(endpoint.port);
+  address.sin_addr.s_addr = htonl(endpoint.address);
+  return address;
+}
+
+UdpEndpoint from_sockaddr(const sockaddr_in& address) {
+  return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
 
 std::expected<std::unique_ptr<TunnelSocket>, std::string> open_tunnel_socket() {
   int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -97,7 +101,7 @@ std::optional<UdpEndpoint> resolve_endpoint_v4(std::string_view text) {
   for (addrinfo* entry = results; entry && !found; entry = entry->ai_next) {
     if (entry->ai_family != AF_INET) continue;
     const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    found = UdpEndpoint{ntohl(address->sin_addr.s_addr), ntohs(address->sin_port)};
+    found = from_sockaddr(*address);
   }
   ::freeaddrinfo(results);
   return found;

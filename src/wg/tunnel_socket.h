@@ -1,5 +1,7 @@
 #pragma once
 // The engine's UDP socket: the real one, or an in-memory one in tests.
+#include <netinet/in.h>
+
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -34,6 +36,10 @@ class TunnelSocket {
 // An IPv4 UDP socket bound to 0.0.0.0 and a port the system chooses; the error is the
 // system's text.
 std::expected<std::unique_ptr<TunnelSocket>, std::string> open_tunnel_socket();
+
+// The system's form of an endpoint, and back.
+sockaddr_in to_sockaddr(const UdpEndpoint& endpoint);
+UdpEndpoint from_sockaddr(const sockaddr_in& address);
 
 // "host:port" trimmed, resolved by the system, the first IPv4 result.
 std::optional<UdpEndpoint> resolve_endpoint_v4(std::string_view text);

@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
   if (!pending) return 1;
   wg::WireGuardConfig pc = fuzz::pc_config();
   wg::WireGuardConfig hub = fuzz::hub_config();
-  save("initiation", wg::build_initiation(fuzz::kPcIndex, message1, pc.peer_public_key));
+  crypto::Bytes initiation = wg::build_initiation(fuzz::kPcIndex, message1, pc.peer_public_key);
+  save("initiation", initiation);
+  wg::CookieChecker hub_cookies;
+  save("cookie_reply", wg::cookie_reply(hub_cookies.cookie_for({0xC0000201, 40000}, {}), fuzz::kPcIndex,
+                                       crypto::ByteView(initiation).subspan(116, 16), wg::cookie_key(pc.peer_public_key)));
 
   auto responder = crypto::NoiseHandshake::start(crypto::NoiseRole::Responder,
                                                  {.protocol_name = wg::kConstruction,

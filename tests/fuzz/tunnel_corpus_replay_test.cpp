@@ -15,19 +15,25 @@ crypto::Bytes seed(const char* name) { return read_corpus_file(std::filesystem::
 TEST(TunnelFuzzCorpus, EveryFileRunsThroughTheTarget) {
   CorpusRun run = run_every_corpus_file(TAVRO_FUZZ_CORPUS);
   EXPECT_EQ(run.rejected, 0);
-  EXPECT_GE(run.files, 11);
+  EXPECT_GE(run.files, 12);
 }
 
 TEST(TunnelFuzzCorpus, SeedsReadAllTheWay) {
   wg::WireGuardConfig hub = hub_config();
   crypto::Bytes initiation = seed("initiation");
   ASSERT_TRUE(wg::parse_initiation(initiation));
-  EXPECT_TRUE(wg::read_initiation(hub, wg::public_key_from_private(hub.private_key), *wg::parse_initiation(initiation)));
+  EXPECT_TRUE(wg::read_initiation(hub, wg::handshake_keys(hub), *wg::parse_initiation(initiation)));
 
   crypto::Bytes response = seed("response");
   auto pending = pending_pc_initiation();
   ASSERT_TRUE(pending && wg::parse_response(response));
   EXPECT_TRUE(wg::read_response(*pending, *wg::parse_response(response)));
+
+  crypto::Bytes cookie_reply = seed("cookie_reply");
+  ASSERT_TRUE(wg::parse_cookie_reply(cookie_reply));
+  wg::CookieJar jar = pc_sent_initiation();
+  EXPECT_TRUE(wg::take_cookie(jar, *wg::parse_cookie_reply(cookie_reply),
+                              wg::cookie_key(wg::public_key_from_private(hub.private_key)), {}));
 
   crypto::Bytes transport = seed("transport_udp");
   auto header = wg::parse_transport_header(transport);

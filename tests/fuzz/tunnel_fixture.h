@@ -9,6 +9,7 @@
 #include "crypto/test_keys.h"
 #include "wg/config_text.h"
 #include "wg/constants.h"
+#include "wg/cookie.h"
 #include "wg/handshake.h"
 #include "wg/keys.h"
 
@@ -49,6 +50,16 @@ inline std::optional<crypto::NoiseHandshake> pending_pc_initiation(crypto::Bytes
   if (!message) return std::nullopt;
   if (message1) *message1 = *message;
   return handshake;
+}
+
+// What the PC keeps of its initiation for the cookie reply that answers it: its mac1.
+inline wg::CookieJar pc_sent_initiation() {
+  crypto::Bytes message1;
+  wg::CookieJar jar;
+  if (!pending_pc_initiation(&message1)) return jar;
+  crypto::Bytes initiation = wg::build_initiation(kPcIndex, message1, pc_config().peer_public_key);
+  wg::seal_mac2(jar, initiation, {});
+  return jar;
 }
 
 // Transport keys of the direction the target opens (corpus packets are sealed with the reverse).

@@ -1,6 +1,6 @@
 // Fuzz target: one input through every tunnel parser: the WireGuard messages with the
-// responder's reading of an initiation, the initiator's reading of a response and the opening
-// of a transport packet; the IPv4, UDP and ICMP layer; and the configuration text, whose
+// responder's reading of an initiation, the initiator's reading of a response and of a cookie
+// reply, and the opening of a transport packet; the IPv4, UDP and ICMP layer; and the configuration text, whose
 // written form must read back to the same configuration.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "crypto/replay_window.h"
 #include "tunnel_fixture.h"
+#include "wg/cookie.h"
 #include "wg/ipv4.h"
 #include "wg/messages.h"
 
@@ -40,12 +41,19 @@ void read_transport(crypto::ByteView datagram, const wg::TransportHeader& header
 
 void read_messages(crypto::ByteView datagram) {
   static const wg::WireGuardConfig hub = hub_config();
-  static const crypto::PublicKey hub_public = wg::public_key_from_private(hub.private_key);
+  static const wg::HandshakeKeys hub_keys = wg::handshake_keys(hub);
   static const std::optional<crypto::NoiseHandshake> pending = pending_pc_initiation();
+  // mac1 is not checked first, as the engine does, so that any initiation gets as far as it can.
   if (auto initiation = wg::parse_initiation(datagram)) {
-    if (auto read = wg::read_initiation(hub, hub_public, *initiation)) (void)wg::answer_initiation(hub, *read, 7);
+    if (auto read = wg::read_initiation(hub, hub_keys, *initiation)) (void)wg::answer_initiation(hub, *read, 7);
   }
   if (auto response = wg::parse_response(datagram); response && pending) (void)wg::read_response(*pending, *response);
+  if (auto reply = wg::parse_cookie_reply(datagram)) {
+    static const wg::CookieJar sent_initiation = pc_sent_initiation();
+    static const crypto::Digest32 hub_cookie_key = wg::cookie_key(wg::public_key_from_private(hub.private_key));
+    wg::CookieJar jar = sent_initiation;
+    if (wg::take_cookie(jar, *reply, hub_cookie_key, {})) check(jar.cookie.has_value());
+  }
   if (auto header = wg::parse_transport_header(datagram)) read_transport(datagram, *header);
 }
 

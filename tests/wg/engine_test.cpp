@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "base/crash.h"
+#include "crypto/random.h"
+#include "wg/cookie.h"
 #include "wg/handshake.h"
 #include "wg/ipv4.h"
 #include "wg/keys.h"
@@ -26,8 +28,18 @@ using test::kPcEndpoint;
 using test::TunnelPair;
 using test::Wire;
 
+// An attacker of the test's own, somewhere else on the network.
+constexpr UdpEndpoint kAttacker{test::ipv4(192, 168, 1, 66), 6666};
+
 bool is_type(const Wire& wire, MessageType type) {
   return !wire.bytes.empty() && wire.bytes[0] == static_cast<std::uint8_t>(type);
+}
+
+// Random contents with a valid mac1 for the receiver: all the key work it can cost.
+crypto::Bytes junk_initiation(const crypto::PublicKey& receiver) {
+  crypto::Bytes noise(kNoiseInitiationBytes);
+  crypto::random_bytes(noise);
+  return build_initiation(crypto::random_u32(), noise, receiver);
 }
 
 std::vector<Wire> sent_matching(const TunnelPair& pair, const std::function<bool(const Wire&)>& rule) {
@@ -173,14 +185,22 @@ TEST(EngineHandshake, AReplayedInitiationGetsNoResponseUntilTheEngineStartsAgain
 // The hub played by the test with the handshake functions, so the PC is only the responder.
 struct HandCrankedHub {
   WireGuardConfig config = test::hub_config();
+  HandshakeKeys keys = handshake_keys(config);
+  CookieJar cookies;
   std::optional<SentInitiation> sent;
   std::optional<crypto::NoiseTransport> transport;
   std::uint32_t remote_index = 0;
   std::uint64_t counter = 0;
 
-  crypto::Bytes initiation(const Tai64n& stamp) {
-    sent = create_initiation(config, 99, stamp);
+  // With a mac2 once a cookie is taken.
+  crypto::Bytes initiation(const Tai64n& stamp, Instant now = {}) {
+    sent = create_initiation(config, keys, 99, stamp);
+    seal_mac2(cookies, sent->datagram, now);
     return sent->datagram;
+  }
+  bool take(const Wire& cookie_reply, Instant now) {
+    auto reply = parse_cookie_reply(cookie_reply.bytes);
+    return reply && take_cookie(cookies, *reply, keys.cookie_in, now);
   }
   bool complete(const crypto::Bytes& response_datagram) {
     auto response = parse_response(response_datagram);
@@ -236,6 +256,25 @@ TEST_F(PcAsResponder, ANextSessionAloneDoesNotStopTheInitiations) {
   ASSERT_EQ(initiations.size(), 2u);
   // The timed-out initiation made the engine forget the endpoint: back to the candidates.
   EXPECT_EQ(initiations[1].to, kNowhere);
+}
+
+TEST_F(PcAsResponder, AHubUnderLoadAnsweringTheResponseWithACookieGetsMac2OnTheNext) {
+  auto responses = [&] {
+    return sent_matching(pair, [](const Wire& w) { return is_type(w, MessageType::HandshakeResponse); });
+  };
+  crypto::Bytes response = responses().at(0).bytes;
+  CookieChecker hub_cookies;
+  pair.network.inject(kHubEndpoint, kPcEndpoint,
+                      cookie_reply(hub_cookies.cookie_for(kPcEndpoint, pair.clock.now()), parse_response(response)->sender_index,
+                                   crypto::ByteView(response).subspan(60, 16), hub.keys.cookie_out));
+  pair.pc.turn();
+  pair.clock.advance(5s);
+  pair.network.clear_sent();
+  pair.network.inject(kHubEndpoint, kPcEndpoint, hub.initiation(tai64n(pair.clock.wall())));
+  pair.pc.turn();
+  crypto::Bytes again = responses().at(0).bytes;
+  EXPECT_TRUE(mac2_matches(hub_cookies.cookie_for(kPcEndpoint, pair.clock.now()), crypto::ByteView(again).first(76),
+                           crypto::ByteView(again).subspan(76)));
 }
 
 TEST_F(PcAsResponder, ATimestampNoNewerThanTheLastIsRefused) {
@@ -482,6 +521,188 @@ TEST_F(Established, BothSidesFollowTheOthersNewAddress) {
   EXPECT_EQ(pair.hub.received().size(), 2u);
 }
 
+TEST_F(PcAsResponder, ReceivedCountersFromTheRejectLimitOnAreRefused) {
+  auto packet = [&](std::uint64_t counter) {
+    hub.counter = counter;
+    crypto::Bytes udp = build_udp_datagram(kHubAddress, kPcAddress, 5000, 51820, bytes_of("x"));
+    return hub.packet(build_ipv4_packet(kProtocolUdp, kHubAddress, kPcAddress, 1, udp));
+  };
+  struct Case {
+    std::uint64_t counter;
+    bool delivered;
+  };
+  const Case cases[] = {{10, true},
+                        {~std::uint64_t{0} - 1, false},  // would leave every later counter too old
+                        {~std::uint64_t{0}, false},
+                        {kRejectAfterMessages, false},
+                        {11, true},
+                        {kRejectAfterMessages - 1, true}};
+  for (const Case& c : cases) {
+    pair.network.inject(kHubEndpoint, kPcEndpoint, packet(c.counter));
+    pair.pc.turn();
+    EXPECT_EQ(pair.pc.received().size(), c.delivered ? 1u : 0u) << c.counter;
+  }
+}
+
+TEST_F(Established, SendingRekeysAtTheRekeyLimitAndStopsAtTheRejectLimit) {
+  auto set_counter = [&](std::uint64_t counter) {
+    pair.pc.engine->state.with([&](EngineState& state) { state.sessions.current->send_counter = counter; });
+  };
+  run_to(6s);  // past the interval between initiations
+  set_counter(kRekeyAfterMessages - 1);
+  pair.step();
+  EXPECT_EQ(initiations_from(pair, kPcEndpoint).size(), 1u);
+  ASSERT_TRUE(send_to_hub(pair, bytes_of("the last before the rekey")));
+  pair.step();
+  EXPECT_EQ(initiations_from(pair, kPcEndpoint).size(), 2u);
+  EXPECT_EQ(pair.hub.received().size(), 1u);
+  ASSERT_EQ(pair.pc.state().sessions.current->send_counter, 1u);  // the new session's keepalive
+
+  set_counter(kRejectAfterMessages - 1);
+  EXPECT_TRUE(send_to_hub(pair, bytes_of("the last of all")));
+  EXPECT_FALSE(send_to_hub(pair, bytes_of("one too many")));
+  pair.step();
+  EXPECT_EQ(pair.hub.received().size(), 1u);
+  EXPECT_EQ(pair.pc.state().sessions.current->send_counter, kRejectAfterMessages);
+}
+
+TEST_F(Established, AReplayedInitiationFromElsewhereMovesNothing) {
+  // A hub initiation captured before this engine started has a timestamp it has not seen: it is
+  // answered, but the PC keeps sending to the hub.
+  HandCrankedHub captured;
+  pair.network.inject(kAttacker, kPcEndpoint, captured.initiation(tai64n(pair.clock.wall())));
+  pair.step();
+  auto to_attacker = [&] { return sent_matching(pair, [](const Wire& w) { return w.to == kAttacker; }); };
+  ASSERT_EQ(to_attacker().size(), 1u);
+  EXPECT_TRUE(is_type(to_attacker()[0], MessageType::HandshakeResponse));
+  EXPECT_EQ(pair.pc.state().learned_endpoint, kHubEndpoint);
+  EXPECT_EQ(pair.pc.status().endpoint, kHubEndpoint);
+  ASSERT_TRUE(send_to_hub(pair, bytes_of("still to the hub")));
+  pair.run_for(20s);
+  EXPECT_EQ(pair.hub.received().size(), 1u);
+  EXPECT_EQ(to_attacker().size(), 1u);
+}
+
+TEST_F(Established, AHubThatLostItsStateIsReachedAgainOnceDataGoesUnansweredFor15s) {
+  run_to(30s);
+  pair.hub.engine->state.with([](EngineState& state) {
+    state.sessions = {};
+    state.learned_endpoint.reset();
+    state.last_timestamp = {};
+  });
+  // The PC sends every second from now on; the first of these at the latest starts the 15 s.
+  Instant restart = pair.clock.now();
+  std::size_t initiations_before = initiations_from(pair, kPcEndpoint).size();
+  Instant next_send = restart;
+  while (initiations_from(pair, kPcEndpoint).size() == initiations_before && pair.clock.now() < restart + 60s) {
+    if (pair.clock.now() >= next_send) {
+      send_to_hub(pair, bytes_of("anyone there?"));
+      next_send += 1s;
+    }
+    pair.step();
+  }
+  EXPECT_LE(pair.clock.now() - restart, 15s + 2 * kReadTimeout);
+  ASSERT_TRUE(send_to_hub(pair, bytes_of("there you are")));
+  pair.step();
+  EXPECT_EQ(pair.hub.received().size(), 1u);
+}
+
+// The hub (an engine here) flooded with initiations from elsewhere is under load: it answers the
+// PC's first initiation with a cookie, and the PC's retry carries mac2, goes to the same
+// candidate and is answered.
+TEST(EngineCookies, AHubUnderLoadAdmitsThePcThroughItsCookie) {
+  TunnelPair pair({kHubEndpoint, kNowhere});
+  crypto::PublicKey hub_public = public_key_from_private(test::hub_config().private_key);
+  Instant start = pair.clock.now();
+  bool established = false;
+  while (!established && pair.clock.now() < start + 20s) {
+    for (int i = 0; i < 30; ++i) pair.network.inject(kAttacker, kHubEndpoint, junk_initiation(hub_public));
+    established = pair.run_until([&] { return pair.established(); }, 1s);
+  }
+  ASSERT_TRUE(established);
+  EXPECT_GT(pair.clock.now() - start, 5s);
+  EXPECT_LT(pair.clock.now() - start, 6s);
+  auto from_hub = [&](const UdpEndpoint& to, MessageType type) {
+    return sent_matching(pair, [&](const Wire& w) { return w.from == kHubEndpoint && w.to == to && is_type(w, type); }).size();
+  };
+  EXPECT_EQ(from_hub(kPcEndpoint, MessageType::CookieReply), 1u);
+  EXPECT_EQ(from_hub(kPcEndpoint, MessageType::HandshakeResponse), 1u);
+  EXPECT_GT(from_hub(kAttacker, MessageType::CookieReply), 100u);
+  EXPECT_EQ(from_hub(kAttacker, MessageType::HandshakeResponse), 0u);
+  auto initiations = initiations_from(pair, kPcEndpoint);
+  ASSERT_EQ(initiations.size(), 2u);
+  EXPECT_EQ(initiations[1].to, kHubEndpoint);
+  EXPECT_NE(crypto::Bytes(initiations[1].bytes.begin() + 132, initiations[1].bytes.end()), crypto::Bytes(16, 0));
+}
+
+// The PC as responder to a hand-cranked hub while an attacker floods it with initiations.
+struct PcUnderFlood : ::testing::Test {
+  void SetUp() override {
+    pair.pc.turn();  // the PC's own initiation goes nowhere
+    pc_public = public_key_from_private(test::pc_config().private_key);
+  }
+  void arrive(const UdpEndpoint& from, const crypto::Bytes& datagram) {
+    pair.network.inject(from, kPcEndpoint, datagram);
+    pair.pc.turn();
+  }
+  std::vector<Wire> answers(const UdpEndpoint& to, MessageType type) {
+    return sent_matching(pair, [&](const Wire& w) { return w.from == kPcEndpoint && w.to == to && is_type(w, type); });
+  }
+  crypto::Bytes hub_initiation() {
+    pair.clock.advance(1ms);
+    return hub.initiation(tai64n(pair.clock.wall()), pair.clock.now());
+  }
+  TunnelPair pair{{kNowhere}};
+  HandCrankedHub hub;
+  crypto::PublicKey pc_public;
+};
+
+TEST_F(PcUnderFlood, TheHubGetsACookieAndItsRetryIsAnswered) {
+  // Replays of an initiation the PC has answered, and junk: both at 30 a second.
+  crypto::Bytes captured = hub_initiation();
+  arrive(kHubEndpoint, captured);
+  ASSERT_EQ(answers(kHubEndpoint, MessageType::HandshakeResponse).size(), 1u);
+  for (bool replayed : {true, false}) {
+    SCOPED_TRACE(replayed ? "replayed" : "junk");
+    pair.clock.advance(3s);  // a quiet spell: no load to begin with
+    pair.network.clear_sent();
+    hub.cookies = {};
+    auto flood = [&] {
+      for (int i = 0; i < 30; ++i) arrive(kAttacker, replayed ? captured : junk_initiation(pc_public));
+    };
+    flood();
+    arrive(kHubEndpoint, hub_initiation());
+    auto cookies = answers(kHubEndpoint, MessageType::CookieReply);
+    ASSERT_EQ(cookies.size(), 1u);
+    EXPECT_TRUE(answers(kHubEndpoint, MessageType::HandshakeResponse).empty());
+    ASSERT_TRUE(hub.take(cookies[0], pair.clock.now()));
+    EXPECT_EQ(answers(kAttacker, MessageType::CookieReply).size(), 10u);  // the first 20 in a second are no load
+    EXPECT_TRUE(answers(kAttacker, MessageType::HandshakeResponse).empty());
+
+    // The hub's retry, 5 s later, under the same flood.
+    pair.clock.advance(5s);
+    flood();
+    arrive(kHubEndpoint, hub_initiation());
+    auto responses = answers(kHubEndpoint, MessageType::HandshakeResponse);
+    ASSERT_EQ(responses.size(), 1u);
+    ASSERT_TRUE(hub.complete(responses[0].bytes));
+    arrive(kHubEndpoint, hub.packet({}));
+    EXPECT_EQ(pair.pc.state().sessions.current->local_index, parse_response(responses[0].bytes)->sender_index);
+    EXPECT_EQ(pair.pc.status().endpoint, kHubEndpoint);
+  }
+}
+
+TEST_F(PcUnderFlood, UnderLoadAValidMac2IsStillLimitedPerAddress) {
+  for (int i = 0; i < 30; ++i) arrive(kAttacker, junk_initiation(pc_public));
+  arrive(kHubEndpoint, hub_initiation());
+  ASSERT_TRUE(hub.take(answers(kHubEndpoint, MessageType::CookieReply).at(0), pair.clock.now()));
+  for (int i = 0; i < 8; ++i) arrive(kHubEndpoint, hub_initiation());
+  EXPECT_EQ(answers(kHubEndpoint, MessageType::HandshakeResponse).size(), 5u);
+  pair.clock.advance(50ms);
+  arrive(kHubEndpoint, hub_initiation());
+  EXPECT_EQ(answers(kHubEndpoint, MessageType::HandshakeResponse).size(), 6u);
+}
+
 TEST(EngineSend, NothingGoesOutWithoutASession) {
   TunnelPair pair({kNowhere});
   pair.step();
@@ -497,19 +718,21 @@ TEST(EngineRoutes, OwnAddressAndAllowedNetworks) {
   EXPECT_FALSE(routes_via_tunnel(*pair.pc.engine, test::ipv4(10, 11, 0, 1)));
 }
 
-TEST(EngineLock, ABadHeaderIsDroppedWithoutTheLock) {
+TEST(EngineLock, ABadHeaderOrMac1IsDroppedWithoutTheLock) {
   TunnelPair pair;
   CrashHook quiet = set_crash_hook([](const FailureReport&) {});
   try {
     pair.pc.engine->state.with([](EngineState&) -> int { throw std::runtime_error("poison"); });
   } catch (const std::runtime_error&) {
   }
-  crypto::Bytes datagram(148, 0);
-  datagram[0] = 1;
-  datagram[1] = 1;
+  crypto::Bytes datagram = junk_initiation(public_key_from_private(test::pc_config().private_key));
   ReceiveBuffers buffers;
-  EXPECT_FALSE(receive_datagram(*pair.pc.engine, datagram, kHubEndpoint, buffers.plaintext));
-  datagram[1] = 0;
+  crypto::Bytes reserved = datagram;
+  reserved[1] = 1;
+  EXPECT_FALSE(receive_datagram(*pair.pc.engine, reserved, kHubEndpoint, buffers.plaintext));
+  crypto::Bytes wrong_mac1 = datagram;
+  wrong_mac1[120] ^= 1;
+  EXPECT_FALSE(receive_datagram(*pair.pc.engine, wrong_mac1, kHubEndpoint, buffers.plaintext));
   EXPECT_THROW(receive_datagram(*pair.pc.engine, datagram, kHubEndpoint, buffers.plaintext), InvariantFailure);
   set_crash_hook(quiet);
 }

@@ -33,9 +33,9 @@ TEST(Mac1, KeyedByTheLabelAndTheReceiversKey) {
   EXPECT_EQ(mac1_key(key), expected);
   const std::uint8_t data[] = {1, 2, 3};
   Mac mac = mac16(expected, data);
-  EXPECT_TRUE(mac1_matches(key, data, mac));
+  EXPECT_TRUE(mac_matches(mac1_key(key), data, mac));
   mac[15] ^= 1;
-  EXPECT_FALSE(mac1_matches(key, data, mac));
+  EXPECT_FALSE(mac_matches(mac1_key(key), data, mac));
 }
 
 TEST(MessageType, SizesAndReservedBytes) {
@@ -56,7 +56,10 @@ TEST(MessageType, SizesAndReservedBytes) {
       {datagram(1, 148, 1), std::nullopt},
       {datagram(2, 92), MessageType::HandshakeResponse},
       {datagram(2, 93), std::nullopt},
-      {datagram(3, 64), std::nullopt},
+      {datagram(3, 64), MessageType::CookieReply},
+      {datagram(3, 63), std::nullopt},
+      {datagram(3, 65), std::nullopt},
+      {datagram(3, 64, 1), std::nullopt},
       {datagram(4, 32), MessageType::TransportData},
       {datagram(4, 1500), MessageType::TransportData},
       {datagram(4, 31), std::nullopt},
@@ -71,22 +74,22 @@ TEST(MessageType, SizesAndReservedBytes) {
 struct Handshake : ::testing::Test {
   WireGuardConfig pc = test::pc_config();
   WireGuardConfig hub = test::hub_config();
-  crypto::PublicKey hub_public = public_key_from_private(hub.private_key);
-  crypto::PublicKey pc_public = public_key_from_private(pc.private_key);
+  HandshakeKeys pc_keys = handshake_keys(pc);
+  HandshakeKeys hub_keys = handshake_keys(hub);
   Tai64n stamp = tai64n(system_clock::time_point(seconds(1'700'000'000)));
 };
 
 TEST_F(Handshake, InitiationAndResponseLayouts) {
-  auto sent = create_initiation(pc, 0x11223344, stamp);
+  auto sent = create_initiation(pc, pc_keys, 0x11223344, stamp);
   ASSERT_TRUE(sent);
   ASSERT_EQ(sent->datagram.size(), 148u);
   EXPECT_EQ(to_hex(crypto::ByteView(sent->datagram).first(8)), "0100000044332211");
   EXPECT_EQ(crypto::Bytes(sent->datagram.begin() + 132, sent->datagram.end()), crypto::Bytes(16, 0));  // mac2
   auto initiation = parse_initiation(sent->datagram);
   ASSERT_TRUE(initiation);
-  EXPECT_TRUE(mac1_matches(hub_public, initiation->mac1_covered, initiation->mac1));
+  EXPECT_TRUE(handshake_mac1_matches(sent->datagram, hub_keys.mac1_in));
 
-  auto read = read_initiation(hub, hub_public, *initiation);
+  auto read = read_initiation(hub, hub_keys, *initiation);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->timestamp, stamp);
   EXPECT_EQ(read->sender_index, 0x11223344u);
@@ -97,7 +100,7 @@ TEST_F(Handshake, InitiationAndResponseLayouts) {
   EXPECT_EQ(crypto::Bytes(answer->datagram.begin() + 76, answer->datagram.end()), crypto::Bytes(16, 0));
   auto response = parse_response(answer->datagram);
   ASSERT_TRUE(response);
-  EXPECT_TRUE(mac1_matches(pc_public, response->mac1_covered, response->mac1));
+  EXPECT_TRUE(handshake_mac1_matches(answer->datagram, pc_keys.mac1_in));
 
   auto transport = read_response(sent->handshake, *response);
   ASSERT_TRUE(transport);
@@ -111,28 +114,29 @@ TEST_F(Handshake, InitiationAndResponseLayouts) {
 }
 
 TEST_F(Handshake, ReadingRefusesStrangers) {
-  auto sent = create_initiation(pc, 1, stamp);
+  auto sent = create_initiation(pc, pc_keys, 1, stamp);
   auto initiation = *parse_initiation(sent->datagram);
 
   WireGuardConfig expecting_other = hub;
   expecting_other.peer_public_key[0] ^= 1;
-  EXPECT_FALSE(read_initiation(expecting_other, hub_public, initiation));  // another peer's key
+  EXPECT_FALSE(read_initiation(expecting_other, handshake_keys(expecting_other), initiation));  // another peer's key
 
   crypto::Bytes forged = sent->datagram;
   forged[40] ^= 1;
-  EXPECT_FALSE(read_initiation(hub, hub_public, *parse_initiation(forged)));  // mac1 no longer matches
+  EXPECT_FALSE(handshake_mac1_matches(forged, hub_keys.mac1_in));
+  EXPECT_FALSE(read_initiation(hub, hub_keys, *parse_initiation(forged)));  // nor does the sealed static key open
 
   WireGuardConfig other_psk = hub;
   other_psk.preshared_key = crypto::Key32(crypto::Digest32{9});
-  auto read = read_initiation(other_psk, hub_public, initiation);  // the psk enters with message 2
+  auto read = read_initiation(other_psk, handshake_keys(other_psk), initiation);  // the psk enters with message 2
   ASSERT_TRUE(read);
   auto answer = answer_initiation(other_psk, *read, 2);
   EXPECT_FALSE(read_response(sent->handshake, *parse_response(answer->datagram)));
 }
 
 TEST_F(Handshake, AFailedResponseLeavesThePendingHandshakeUsable) {
-  auto sent = create_initiation(pc, 1, stamp);
-  auto read = read_initiation(hub, hub_public, *parse_initiation(sent->datagram));
+  auto sent = create_initiation(pc, pc_keys, 1, stamp);
+  auto read = read_initiation(hub, hub_keys, *parse_initiation(sent->datagram));
   auto answer = answer_initiation(hub, *read, 2);
   crypto::Bytes broken = answer->datagram;
   broken[20] ^= 1;

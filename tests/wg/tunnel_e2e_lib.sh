@@ -113,6 +113,15 @@ last_line() { grep -F -- "$2" "$work/$1.out" | tail -1; }
 # field LINE NAME: a number or string field of one JSON line.
 field() { sed -nE "s/.*\"$2\":\"?([^\",}]*)\"?.*/\1/p" <<<"$1"; }
 
+# flood_stat NAME FIELD: one count of the attacker NAME (tavro-wg-peer flood), asked for now.
+flood_stat() {
+  local since
+  since=$(lines_of "$1")
+  say "$1" stats
+  wait_for_new "$1" '"event":"stats"' 5 "$since"
+  field "$(tail -n +$((since + 1)) "$work/$1.out" | grep -F '"event":"stats"' | head -1)" "$2"
+}
+
 # hub_handshakes: seconds since 1970 of the hub's latest handshake with the PC (0: none).
 hub_handshake() { in_hub wg show "$hub_if" latest-handshakes | awk '{print $2}'; }
 hub_endpoint() { in_hub wg show "$hub_if" endpoints | awk '{print $2}'; }

@@ -57,7 +57,10 @@ inline double process_cpu_seconds() {
             << "       tavro-wg-peer udp-echo PORT\n"
             << "       tavro-wg-peer udp-rtt HOST:PORT COUNT\n"
             << "       tavro-wg-peer fault-relay PORT HUB_HOST:PORT PC_PUBLIC_KEY [--drop-every N] [--replay]\n"
-            << "                                 [--reorder] [--forge]\n";
+            << "                                 [--reorder] [--forge]\n"
+            << "       tavro-wg-peer capture ADDRESS:PORT FILE\n"
+            << "       tavro-wg-peer flood HOST:PORT RATE SECONDS (--replay FILE | --junk PUBLIC_KEY) [--from ADDRESS]\n"
+            << "                           [--burst N]\n";
   std::exit(2);
 }
 

@@ -1,5 +1,6 @@
 // A test driver for the tunnel: the real engine run from a wg-quick file, the configuration
-// writer, plain UDP helpers for the far side, and a relay that damages traffic on purpose.
+// writer, plain UDP helpers for the far side, a relay that damages traffic on purpose, and an
+// attacker that captures and floods handshake initiations.
 // Every mode reports as JSON lines on standard output (see peer_output.h for the usage).
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     return run_rewrite(args[0]);
   }
   if (mode == "fault-relay") return run_fault_relay(args);
+  if (mode == "capture" || mode == "flood") return run_attack_mode(mode, args);
   if (mode.starts_with("udp-")) return run_udp_mode(mode, args);
   usage("unknown mode " + mode);
 }

@@ -30,9 +30,7 @@ class PlainSocket {
     if (fd_ < 0) usage(std::string("socket: ") + std::strerror(errno));
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kBufferBytes, sizeof kBufferBytes);
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &kBufferBytes, sizeof kBufferBytes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
+    sockaddr_in address = to_sockaddr({0, port});
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       usage("bind port " + std::to_string(port) + ": " + std::strerror(errno));
     }
@@ -40,10 +38,7 @@ class PlainSocket {
   ~PlainSocket() { ::close(fd_); }
 
   bool send_to(crypto::ByteView bytes, const UdpEndpoint& to) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(to.port);
-    address.sin_addr.s_addr = htonl(to.address);
+    sockaddr_in address = to_sockaddr(to);
     return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address) >= 0;
   }
   // One datagram, or none after the time-out.
@@ -55,7 +50,7 @@ class PlainSocket {
     socklen_t length = sizeof address;
     ssize_t got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&address), &length);
     if (got < 0) return std::nullopt;
-    return std::pair{static_cast<std::size_t>(got), UdpEndpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)}};
+    return std::pair{static_cast<std::size_t>(got), from_sockaddr(address)};
   }
 
  private:
