@@ -35,6 +35,9 @@ inline constexpr auto kElevatedActionWait = 120s;
 // The service loop.
 inline constexpr auto kServiceTurnInterval = 500ms;
 inline constexpr auto kAgentRelaunchInterval = 3s;
+// The service names itself to each agent it starts, so that an agent whose service ended
+// before the agent could tie its life to it ends too.
+inline constexpr const char* kServiceProcessVariable = "TAVRO_SERVICE_PROCESS";
 
 // The agent's pipes: a socket a session in the system folder, and the "first instance" lock.
 inline constexpr const char* kPipeFolder = "pipes";

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "helper/file_digest.h"
 #include "helper/log_helper.h"
 #include "os/console_session.h"
+#include "os/environment.h"
+#include "os/process.h"
 #include "os/process_identity.h"
 #include "os/root_owned_path.h"
 #include "os/system_folder.h"
@@ -32,6 +35,15 @@ std::optional<crypto::Digest32> client_image_digest(const os::LocalConnection& c
   auto digest = descriptor_digest(image);
   ::close(image);
   return digest;
+}
+
+// The service that started this agent, as it named itself; none for an agent started otherwise.
+std::optional<pid_t> starting_service() {
+  std::string text = os::env_var(kServiceProcessVariable).value_or("");
+  pid_t pid = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  if (error != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+  return pid;
 }
 
 void agent_client_thread(const os::LocalConnection& connection, pid_t client_pid) {
@@ -79,7 +91,7 @@ void serve_agent_client(const os::LocalConnection& connection) {
 
 void desktop_agent_main() {
   // An agent never outlives the service that started it.
-  os::end_with_parent();
+  os::end_with_parent(starting_service());
   std::uint32_t session = os::process_session(::getpid());
   log_helper("desktop agent started in session " + std::to_string(session));
   std::filesystem::path given = agent_pipe_path(session);

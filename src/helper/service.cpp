@@ -58,7 +58,9 @@ struct RunningAgent {
 
 std::optional<RunningAgent> launch_agent(const std::filesystem::path& own_path, const os::ConsoleRecord& console,
                                          std::uint32_t session) {
-  std::vector<os::EnvSetting> environment{{"DISPLAY", console.display}, {"XAUTHORITY", console.cookie}};
+  std::vector<os::EnvSetting> environment{{"DISPLAY", console.display},
+                                          {"XAUTHORITY", console.cookie},
+                                          {kServiceProcessVariable, std::to_string(::getpid())}};
   auto child = os::start_process(own_path, {kDesktopAgentSwitch}, environment);
   if (!child) {
     // The spawn reports only a text; the usual reason is a missing or unusable program file.

@@ -44,10 +44,9 @@ std::expected<std::filesystem::path, std::string> own_executable_path() {
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(getpid()); }
 
-void end_with_parent() {
-  pid_t parent = getppid();
+void end_with_parent(std::optional<pid_t> started_by) {
+  pid_t parent = started_by.value_or(getppid());
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // A parent that ended just before would never send the signal.
   if (getppid() != parent) raise(SIGKILL);
 }
 

@@ -32,7 +32,9 @@ std::expected<std::filesystem::path, std::string> own_executable_path();
 std::uint32_t current_process_id();
 
 // The kernel ends this process as soon as the thread that started it ends, however it ends.
-void end_with_parent();
+// Given the process that started it, a parent that ended before this was set up (the process
+// was handed to another) ends it at once as well: the kernel would never send the signal.
+void end_with_parent(std::optional<pid_t> started_by = std::nullopt);
 
 // A started child process. Waiting reaps it; a child never waited for is left running.
 class ChildProcess {

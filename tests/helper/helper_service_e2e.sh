@@ -3,7 +3,8 @@
 # when the console changes (launches at least 3 s apart), started again when killed (its
 # socket left behind locks nobody out), one agent a session, and the agent ended before the
 # service reports that it stopped. An agent never outlives its service: it ends when the service
-# is killed, a starting service ends one left from before, and a removal ends every agent.
+# is killed, also when that happens before the agent is under way, a starting service ends one
+# left from before, and a removal ends every agent.
 source "$(dirname "$0")/helper_e2e_lib.sh"
 ticks_per_second=$(getconf CLK_TCK)
 
@@ -42,6 +43,16 @@ run_status code env DISPLAY=:50 "$installed" --desktop-agent 2>"$work/second-age
 grep -qxF "helper: can't open $TAVRO_SYSTEM_FOLDER/pipes/TAVRO-desktop-50 (is another agent running?)" \
   "$work/second-agent.err" || fail "second agent: $(cat "$work/second-agent.err")"
 one_agent || fail "the second agent disturbed the first"
+
+# An agent whose service ended before the agent tied its life to the service's (here: a
+# service that is not its parent) ends at once, before it serves anything.
+env TAVRO_SERVICE_PROCESS="$(service_pid)" DISPLAY=:52 "$installed" --desktop-agent </dev/null >/dev/null 2>&1 &
+handed=$!
+pids+=("$handed")
+wait_until 5 ended "$handed"
+run_status code wait "$handed"
+[ "$code" -eq $((128 + 9)) ] || fail "an agent whose service had ended ended with $code"
+! grep -qF "desktop agent started in session 52" "$root_log" || fail "an agent whose service had ended started"
 
 # The console changes once the next launch is due: the agent is replaced within a turn or two.
 sleep 3

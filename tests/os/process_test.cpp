@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tavro::os {
@@ -72,6 +74,42 @@ TEST(ChildProcess, WaitForGivesUpAfterTheTimeoutAndLeavesTheChildRunning) {
   EXPECT_EQ(::kill(child->pid(), 0), 0);
   ::kill(child->pid(), SIGKILL);
   EXPECT_EQ(child->wait_for(5s), kSignalStatusBase | SIGKILL);
+}
+
+// How a grandchild that ties its life to its parent with end_with_parent(parent) ends: the
+// parent ends right after starting it, before the tie (`parent_ends_first`) or after it. This
+// test process takes in the orphan, so that it can wait for it.
+int grandchild_end(bool parent_ends_first) {
+  EXPECT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int tied[2];
+  EXPECT_EQ(::pipe(tied), 0);
+  pid_t parent = ::fork();
+  if (parent == 0) {
+    pid_t self = ::getpid();
+    if (::fork() == 0) {
+      while (parent_ends_first && ::getppid() == self) ::usleep(1000);
+      end_with_parent(self);
+      (void)!::write(tied[1], "t", 1);
+      ::sleep(10);
+      ::_exit(0);
+    }
+    char byte;
+    if (!parent_ends_first) (void)!::read(tied[0], &byte, 1);
+    ::_exit(0);
+  }
+  ::close(tied[1]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(parent, &status, 0), parent);
+  pid_t grandchild = ::waitpid(-1, &status, 0);
+  ::close(tied[0]);
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_GT(grandchild, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+}
+
+TEST(EndWithParent, TheChildEndsWithItsParentAlsoWhenTheParentEndedBeforeTheTie) {
+  EXPECT_EQ(grandchild_end(false), SIGKILL);
+  EXPECT_EQ(grandchild_end(true), SIGKILL);
 }
 
 TEST(OwnPath, IsThisTestProgram) {
