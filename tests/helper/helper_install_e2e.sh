@@ -2,7 +2,8 @@
 # Installing, updating and removing the helper as root: the copy in the program folder, the
 # service that runs it and its agent; another build, the installed copy itself, a service that
 # will not stop, a link at the target, two installs at once, program folders other users can
-# change (for an install and for a removal), and a user without the rights.
+# change (for an install and for a removal), an install killed during its copy, and a user
+# without the rights.
 source "$(dirname "$0")/helper_e2e_lib.sh"
 start_display console 0644
 write_console console
@@ -144,6 +145,37 @@ grep -qxF "helper: can't remove $installed: Device or resource busy" "$work/busy
   fail "busy removal: $(cat "$work/busy-removal.err")"
 "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 [ ! -e "$ProgramFiles/TAVRO" ] || fail "removal left $(ls -A "$ProgramFiles")"
+wait_until 30 no_helper_processes
+
+# An install killed during its copy (by the file size limit: as abruptly as by kill -9) leaves
+# part of the program beside the copy. The next install takes it away, and so does a removal,
+# so the folder goes; only files of that naming: another file there, and a link of that
+# naming's shape, stay as they are.
+unfinished_copy() { compgen -G "$ProgramFiles/TAVRO/TAVRO.exe.new-*" || true; }
+kill_install_during_copy() {
+  run_status code bash -c 'ulimit -c 0 -f 1024; exec "$1" --install-helper' killed "$tavro" 2>>"$work/killed.err"
+  [ "$code" -eq $((128 + $(kill -l XFSZ))) ] || fail "the install cut short ended with $code"
+  local part
+  part=$(unfinished_copy)
+  [ -n "$part" ] && [ "$(stat -c %s "$part")" -eq $((1024 * 1024)) ] ||
+    fail "no part of a copy was left: $(ls -lA "$ProgramFiles/TAVRO")"
+}
+kill_install_during_copy
+echo "another naming" >"$ProgramFiles/TAVRO/TAVRO.exe.new-kept"
+echo "someone else's file" >"$work/precious-2"
+ln -s "$work/precious-2" "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef"
+install_from "$tavro"
+expect_installed_from "$tavro"
+[ "$(ls -A "$ProgramFiles/TAVRO" | tr '\n' ' ')" = "TAVRO.exe TAVRO.exe.new-0123456789abcdef TAVRO.exe.new-kept " ] ||
+  fail "beside the copy after the next install: $(ls -A "$ProgramFiles/TAVRO")"
+[ -L "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef" ] && [ "$(cat "$work/precious-2")" = "someone else's file" ] ||
+  fail "the link of the copy's naming or the file behind it changed"
+rm "$ProgramFiles/TAVRO/TAVRO.exe.new-kept" "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef"
+# Killed while its service was running: the service was stopped, the old copy stays whole.
+kill_install_during_copy
+cmp -s "$tavro" "$installed" || fail "the install cut short changed the copy"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+[ ! -e "$ProgramFiles/TAVRO" ] || fail "removal after an install cut short left $(ls -A "$ProgramFiles/TAVRO")"
 wait_until 30 no_helper_processes
 
 # A program folder that other users can change is not used.
