@@ -49,7 +49,7 @@ std::expected<LockedService, std::string> open_locked() {
 
 std::expected<os::ServiceHandle, std::string> create_helper_service(const std::filesystem::path& target) {
   auto manager = os::ServiceManager::open(os::ServiceAccess::Full);
-  if (!manager) return std::unexpected(error_number_text("can't open the service list", manager.error()));
+  if (!manager) return std::unexpected(service_list_error(manager.error(), os::ServiceAccess::Full));
   os::ServiceDefinition definition{.name = kServiceName,
                                    .display_name = kServiceDisplayName,
                                    .description = "",
