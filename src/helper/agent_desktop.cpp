@@ -1,8 +1,8 @@
 #include "helper/agent_desktop.h"
 
 #include <cstdlib>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "helper/constants.h"

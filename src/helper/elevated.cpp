@@ -9,18 +9,17 @@
 namespace tavro::helper {
 namespace {
 
-ElevatedRunEnd unstarted_prompt_end(os::ElevationFailure failure) {
-  return failure == os::ElevationFailure::PkexecMissing ? ElevatedRunEnd::PkexecMissing : ElevatedRunEnd::Declined;
-}
-
 std::optional<std::string> prompt_run(const std::filesystem::path& program, const std::string& helper_switch,
                                       std::chrono::milliseconds wait) {
   auto child = os::start_elevated(program, {helper_switch});
-  ElevatedRunEnd end = child ? elevated_run_end(ElevationRoute::Prompt, child->wait_for(wait))
-                             : unstarted_prompt_end(child.error());
-  if (end == ElevatedRunEnd::PkexecMissing) log_helper("can't ask for admin rights: pkexec isn't installed");
+  if (!child) {
+    if (child.error() == os::ElevationFailure::PkexecMissing) {
+      log_helper("can't ask for admin rights: pkexec isn't installed");
+    }
+    return unstarted_prompt_text(child.error());
+  }
   // The elevated run copies its log lines to the asking user's log in their temporary folder.
-  return elevated_run_text(end, os::temp_folder());
+  return elevated_run_text(elevated_run_end(ElevationRoute::Prompt, child->wait_for(wait)), os::temp_folder());
 }
 
 }  // namespace
@@ -29,7 +28,7 @@ std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arg
   auto own_path = os::own_executable_path();
   if (!own_path) return own_path.error();
   auto child = os::start_elevated(*own_path, arguments);
-  if (!child) return elevated_run_text(unstarted_prompt_end(child.error()), os::temp_folder());
+  if (!child) return unstarted_prompt_text(child.error());
   if (os::elevation_declined(child->wait())) return kElevationDeclined;
   return std::nullopt;
 }
@@ -42,10 +41,13 @@ ElevatedRunEnd elevated_run_end(ElevationRoute route, std::optional<os::ExitCode
   return ElevatedRunEnd::Failed;
 }
 
+std::string unstarted_prompt_text(os::ElevationFailure failure) {
+  return failure == os::ElevationFailure::PkexecMissing ? kPkexecMissing : kElevationDeclined;
+}
+
 std::optional<std::string> elevated_run_text(ElevatedRunEnd end, const std::filesystem::path& log_folder) {
   switch (end) {
     case ElevatedRunEnd::Succeeded: return std::nullopt;
-    case ElevatedRunEnd::PkexecMissing: return kPkexecMissing;
     case ElevatedRunEnd::Declined: return kElevationDeclined;
     case ElevatedRunEnd::Failed: break;
   }

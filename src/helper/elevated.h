@@ -9,6 +9,7 @@
 
 #include "base/shared.h"
 #include "helper/helper_status.h"
+#include "os/elevation.h"
 #include "os/process.h"
 
 namespace tavro::helper {
@@ -25,11 +26,15 @@ std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arg
 enum class ElevationRoute { Direct, Prompt };
 ElevationRoute elevation_route(bool is_admin);
 
-// How an elevated run ended, as the window tells it: the prompt could not be shown (no
-// pkexec), was declined, or the run failed (or had not ended in time).
-enum class ElevatedRunEnd { Succeeded, PkexecMissing, Declined, Failed };
+// The text for a prompt that was never shown: pkexec is missing, or it could not be started
+// (as a declined prompt).
+std::string unstarted_prompt_text(os::ElevationFailure failure);
 
-// The end of a run that was started: its exit code, none while it still ran after the wait.
+// How a started elevated run ended, as the window tells it: the prompt was declined, or the
+// run failed (or had not ended in time).
+enum class ElevatedRunEnd { Succeeded, Declined, Failed };
+
+// From its exit code, none while it still ran after the wait.
 ElevatedRunEnd elevated_run_end(ElevationRoute route, std::optional<os::ExitCode> code);
 
 // The window's text for it: none after success. The failure text points at the log the

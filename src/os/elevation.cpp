@@ -27,7 +27,8 @@ std::optional<std::filesystem::path> find_in_path(std::string_view name) {
   std::string_view rest = folders;
   for (;;) {
     auto end = rest.find(':');
-    std::filesystem::path candidate = std::filesystem::path(rest.substr(0, end).empty() ? "." : rest.substr(0, end)) / name;
+    std::string_view folder = rest.substr(0, end);
+    std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
     struct stat info {};
     if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
       return candidate;

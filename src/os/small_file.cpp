@@ -17,10 +17,13 @@ SmallFileRefusal refusal_for_errno(const std::filesystem::path& path, int error_
   return {.missing = error_number == ENOENT, .reason = path.string() + ": " + system_error_text(error_number)};
 }
 
-std::expected<SmallFile, SmallFileRefusal> read_opened(int fd, const std::filesystem::path& path, std::size_t max_bytes) {
+std::expected<SmallFile, SmallFileRefusal> read_opened(int fd, const std::filesystem::path& path,
+                                                       std::size_t max_bytes) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::unexpected(refusal_for_errno(path, errno));
-  if (!S_ISREG(info.st_mode)) return std::unexpected(SmallFileRefusal{.reason = path.string() + " is not a regular file"});
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(SmallFileRefusal{.reason = path.string() + " is not a regular file"});
+  }
   SmallFile file{.content = {}, .owner = info.st_uid, .mode = info.st_mode & 07777};
   char buffer[4096];
   for (;;) {

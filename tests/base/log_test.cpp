@@ -114,8 +114,9 @@ TEST_F(LogFileTest, AnActionAWindowWaitsForCopiesItsLinesToTheTemporaryFolder) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "Text file busy");
+  const std::string line = "] helper: can't copy TAVRO to /opt/TAVRO/TAVRO.exe: Text file busy\n";
   for (const std::filesystem::path& log : {root_folder / "TAVRO-log.txt", dir / "TAVRO-log.txt"}) {
-    EXPECT_TRUE(read_text(log).ends_with("] helper: can't copy TAVRO to /opt/TAVRO/TAVRO.exe: Text file busy\n")) << log;
+    EXPECT_TRUE(read_text(log).ends_with(line)) << log;
   }
 }
 

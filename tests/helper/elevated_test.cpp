@@ -113,7 +113,9 @@ TEST(ElevatedRun, EndsAndTheirTexts) {
   }
   EXPECT_EQ(elevated_run_text(Succeeded, "/tmp/u"), std::nullopt);
   EXPECT_EQ(elevated_run_text(Declined, "/tmp/u"), "Windows didn't give admin rights (the prompt was declined).");
-  EXPECT_EQ(elevated_run_text(PkexecMissing, "/tmp/u"), "Couldn't ask for admin rights: pkexec isn't installed.");
+  EXPECT_EQ(unstarted_prompt_text(os::ElevationFailure::PkexecMissing),
+            "Couldn't ask for admin rights: pkexec isn't installed.");
+  EXPECT_EQ(unstarted_prompt_text(os::ElevationFailure::NotStarted), kElevationDeclined);
   EXPECT_EQ(elevated_run_text(Failed, "/tmp/u"), "The helper setup failed. See TAVRO-log.txt in /tmp/u.");
 }
 

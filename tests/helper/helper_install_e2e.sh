@@ -62,13 +62,15 @@ expect_users_line "helper: can't use the service list: $TAVRO_SYSTEM_FOLDER can 
 expect_users_line "helper: can't open the service list (error 5)"
 # The same as root, without the prompt: the error number the text shows, the reason logged.
 run_status code "$tavro" --install-helper 2>"$work/open-system.err"
+open_reason="helper: can't use the service list: $TAVRO_SYSTEM_FOLDER can be changed by other users"
 [ "$code" -eq 1 ] && grep -qxF "helper: can't open the service list (error 5)" "$work/open-system.err" &&
-  grep -qxF "helper: can't use the service list: $TAVRO_SYSTEM_FOLDER can be changed by other users" "$work/open-system.err" ||
+  grep -qxF "$open_reason" "$work/open-system.err" ||
   fail "an install with an open system folder ended with $code: $(cat "$work/open-system.err")"
 chmod 0755 "$TAVRO_SYSTEM_FOLDER"
 [ "$(prompts_asked)" -eq 2 ] || fail "$(prompts_asked) prompts for two actions"
 message=$(action_message "$work/no-pkexec")
-[ "$message" = "Couldn't ask for admin rights: pkexec isn't installed." ] || fail "without pkexec the action reads: $message"
+[ "$message" = "Couldn't ask for admin rights: pkexec isn't installed." ] ||
+  fail "without pkexec the action reads: $message"
 expect_users_line "helper: can't ask for admin rights: pkexec isn't installed"
 [ ! -e "$installed" ] && [ ! -e "$record" ] || fail "a failed action left something"
 
@@ -210,7 +212,7 @@ expect_installed_from "$tavro"
 [ "$(ls -A "$ProgramFiles/TAVRO" | tr '\n' ' ')" = "TAVRO.exe TAVRO.exe.new-0123456789abcdef TAVRO.exe.new-kept " ] ||
   fail "beside the copy after the next install: $(ls -A "$ProgramFiles/TAVRO")"
 [ -L "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef" ] && [ "$(cat "$work/precious-2")" = "someone else's file" ] ||
-  fail "the link of the copy's naming or the file behind it changed"
+  fail "the link of the copy's naming, or the file behind it, changed"
 rm "$ProgramFiles/TAVRO/TAVRO.exe.new-kept" "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef"
 # Killed while its service was running: the service was stopped, the old copy stays whole.
 kill_install_during_copy

@@ -143,9 +143,9 @@ TEST_F(Registry, FullAccessNeedsRootAndARegistryOnlyRootCanChange) {
     auto query = ServiceManager::open(ServiceAccess::Query);
     bool reads = query && query->open_service("FakeService", ServiceAccess::Query) &&
                  !query->open_service("FakeService", ServiceAccess::Full);
-    ::_exit(!full_access && full_access.error().error == kErrorAccessDenied && full_access.error().reason.empty() && reads
-                ? 0
-                : 1);
+    bool refused = !full_access && full_access.error().error == kErrorAccessDenied;
+    refused = refused && full_access.error().reason.empty();
+    ::_exit(refused && reads ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
