@@ -28,6 +28,7 @@ void write_whole(int fd, std::string_view text) {
 struct ChosenFolder {
   std::mutex mutex;
   std::optional<std::filesystem::path> folder;
+  bool copy_to_temporary_folder = false;
 };
 
 // Never destroyed: threads may still log while the process exits.
@@ -36,23 +37,35 @@ ChosenFolder& chosen_folder() {
   return *chosen;
 }
 
-std::optional<std::filesystem::path> chosen_log_folder() {
+struct LogFolders {
+  std::optional<std::filesystem::path> chosen;
+  bool temporary = true;  // the log in the temporary folder gets the line too
+};
+
+LogFolders log_folders() {
   ChosenFolder& chosen = chosen_folder();
   std::lock_guard lock(chosen.mutex);
-  return chosen.folder;
+  return {chosen.folder, !chosen.folder || chosen.copy_to_temporary_folder};
+}
+
+void append_line(int fd, std::string_view message) {
+  if (fd < 0) return;
+  write_whole(fd, format_log_line(seconds_since_1970(std::chrono::system_clock::now()), message));
+  ::close(fd);
 }
 
 }  // namespace
 
 std::filesystem::path log_path() {
-  auto folder = chosen_log_folder();
+  auto folder = log_folders().chosen;
   return (folder ? *folder : os::temp_folder()) / kLogFileName;
 }
 
-void use_log_folder(const std::filesystem::path& folder) {
+void use_log_folder(const std::filesystem::path& folder, bool copy_to_temporary_folder) {
   ChosenFolder& chosen = chosen_folder();
   std::lock_guard lock(chosen.mutex);
   chosen.folder = folder;
+  chosen.copy_to_temporary_folder = copy_to_temporary_folder;
 }
 
 std::int64_t seconds_since_1970(std::chrono::system_clock::time_point when) {
@@ -73,13 +86,11 @@ void log_line(std::string_view message) {
   echo += '\n';
   write_whole(STDERR_FILENO, echo);
 
+  LogFolders folders = log_folders();
+  if (folders.chosen) append_line(os::open_for_append(*folders.chosen / kLogFileName, os::process_owner()), message);
   // In the user's temporary folder a new log is the user's, also when an elevated run makes it.
-  auto folder = chosen_log_folder();
-  int fd = folder ? os::open_for_append(*folder / kLogFileName, os::process_owner())
-                  : os::open_for_append(os::temp_folder() / kLogFileName, os::invoking_user_owner());
-  if (fd >= 0) {
-    write_whole(fd, format_log_line(seconds_since_1970(std::chrono::system_clock::now()), message));
-    ::close(fd);
+  if (folders.temporary) {
+    append_line(os::open_for_append(os::temp_folder() / kLogFileName, os::invoking_user_owner()), message);
   }
   errno = saved_errno;
 }

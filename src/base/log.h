@@ -19,8 +19,10 @@ std::filesystem::path log_path();
 
 // From now on the log lives in folder, owned by the process's own user. For the root-only
 // modes, which keep their log in a root-owned folder instead of someone's temporary folder;
-// called at the start of such a mode.
-void use_log_folder(const std::filesystem::path& folder);
+// called at the start of such a mode. With copy_to_temporary_folder every line also goes to the
+// log in the temporary folder, as without a folder of its own: for the modes a window runs and
+// waits for, whose user reads the reason of a failure there.
+void use_log_folder(const std::filesystem::path& folder, bool copy_to_temporary_folder = false);
 
 // Whole seconds since 1970, 0 for times before it.
 std::int64_t seconds_since_1970(std::chrono::system_clock::time_point when);

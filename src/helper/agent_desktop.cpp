@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "helper/constants.h"
+#include "helper/log_helper.h"
 #include "os/console_session.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "os/root_owned_path.h"
+#include "os/small_file.h"
 #include "os/system_folder.h"
 #include "platform/input_injection.h"
 #include "platform/screen_capture.h"
@@ -27,22 +30,36 @@ struct AgentDesktops {
 
 AgentDesktops desktops;
 
-bool merge_cookies(const os::ConsoleRecord& record, const std::filesystem::path& merged_file) {
-  crypto::Bytes merged;
+// The cookie files are the console user's: root reads them in their place, so a link, a FIFO
+// or an endless file there is refused, with the reason; a missing one is left out, as for a
+// display that has none. None after a refusal, which is logged.
+std::optional<std::string> read_cookies(const os::ConsoleRecord& record) {
+  std::string merged;
   for (const std::string& file : {record.cookie, record.secure_cookie}) {
     if (file.empty()) continue;
-    auto content = os::read_whole_file(file);
-    if (content) merged.insert(merged.end(), content->begin(), content->end());
+    auto cookie = os::read_small_file(file, kMaxCookieFileBytes);
+    if (cookie) {
+      merged += cookie->content;
+    } else if (!cookie.error().missing) {
+      log_helper("can't read the console's X cookie: " + cookie.error().reason);
+      return std::nullopt;
+    }
   }
-  return os::write_file_replacing(merged_file, merged, 0600).has_value();
+  return merged;
 }
 
-// Keeps the merged file in step with the record's cookie files.
+// Keeps the merged file in step with the record's cookie files. A cookie file that cannot be
+// trusted ends the agent; its service starts another one.
 void refresh_cookies(const os::ConsoleRecord& record) {
   std::string sources = record.cookie + '\n' + record.secure_cookie;
   std::lock_guard lock(desktops.mutex);
   if (desktops.merged_cookie_file.empty() || sources == desktops.merged_from) return;
-  if (merge_cookies(record, desktops.merged_cookie_file)) desktops.merged_from = sources;
+  auto merged = read_cookies(record);
+  // Other threads are serving clients: the process ends at once, as when its service ends it.
+  if (!merged) std::_Exit(0);
+  if (os::write_file_replacing(desktops.merged_cookie_file, crypto::as_bytes(*merged), 0600)) {
+    desktops.merged_from = sources;
+  }
 }
 
 // The display taking input; the agent's own display while the record is about another session.
@@ -55,18 +72,21 @@ std::string switch_to_input_desktop() {
 
 }  // namespace
 
-void prepare_agent_desktops(std::uint32_t session) {
+bool prepare_agent_desktops(std::uint32_t session) {
   desktops.session = session;
   desktops.own_display = os::env_var("DISPLAY").value_or("");
   auto folder = os::make_root_owned_path(os::system_folder() / kAgentFolder, 0700);
-  if (!folder) return;
+  if (!folder) return true;
   std::filesystem::path merged_file = *folder / ("xauthority-" + std::to_string(session));
   auto record = os::read_console_record();
-  if (!record || os::display_session(record->display) != session) return;
-  if (!merge_cookies(*record, merged_file)) return;
+  if (!record || os::display_session(record->display) != session) return true;
+  auto merged = read_cookies(*record);
+  if (!merged) return false;
+  if (!os::write_file_replacing(merged_file, crypto::as_bytes(*merged), 0600)) return true;
   desktops.merged_from = record->cookie + '\n' + record->secure_cookie;
   desktops.merged_cookie_file = merged_file;
   ::setenv("XAUTHORITY", merged_file.c_str(), 1);
+  return true;
 }
 
 std::optional<platform::RgbFrame> capture_input_desktop(std::uint32_t max_width, std::uint32_t max_height) {

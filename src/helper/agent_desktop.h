@@ -10,8 +10,9 @@
 namespace tavro::helper {
 
 // Once at the agent's start, before any thread: the agent's X authority file is made to
-// hold the cookies of both displays of its session.
-void prepare_agent_desktops(std::uint32_t session);
+// hold the cookies of both displays of its session. False when a cookie file cannot be
+// trusted (the reason is logged): the agent then ends.
+bool prepare_agent_desktops(std::uint32_t session);
 
 std::optional<platform::RgbFrame> capture_input_desktop(std::uint32_t max_width, std::uint32_t max_height);
 void inject_on_input_desktop(const platform::InputEvent& event);

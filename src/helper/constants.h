@@ -48,6 +48,8 @@ inline constexpr int kPipeSendBufferBytes = 1 << 20;
 inline constexpr auto kLeftoverAgentEndWait = 2s;
 // The desktop agent's own files (its merged display cookies).
 inline constexpr const char* kAgentFolder = "agent";
+// The most of a console user's cookie file that the agent reads; a bigger one is refused.
+inline constexpr std::size_t kMaxCookieFileBytes = 64 * 1024;
 
 // The log of the root-only modes.
 inline constexpr const char* kRootLogFolder = "log";

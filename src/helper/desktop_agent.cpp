@@ -102,7 +102,7 @@ void desktop_agent_main() {
     return;
   }
   std::filesystem::path pipe = *pipe_folder / given.filename();
-  prepare_agent_desktops(session);
+  if (!prepare_agent_desktops(session)) return;
   std::filesystem::path lock = pipe;
   lock += kPipeLockSuffix;
   auto listener = os::LocalListener::open(pipe, lock);

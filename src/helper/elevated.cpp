@@ -1,34 +1,65 @@
 #include "helper/elevated.h"
 
 #include "helper/constants.h"
-#include "helper/root_log.h"
+#include "helper/log_helper.h"
 #include "os/admin.h"
 #include "os/elevation.h"
-#include "os/process.h"
+#include "os/environment.h"
 
 namespace tavro::helper {
+namespace {
+
+std::optional<std::string> prompt_run(const std::filesystem::path& program, const std::string& helper_switch,
+                                      std::chrono::milliseconds wait) {
+  auto child = os::start_elevated(program, {helper_switch});
+  if (!child) {
+    if (child.error() == os::ElevationFailure::PkexecMissing) {
+      log_helper("can't ask for admin rights: pkexec isn't installed");
+    }
+    return unstarted_prompt_text(child.error());
+  }
+  // The elevated run copies its log lines to the asking user's log in their temporary folder.
+  return elevated_run_text(elevated_run_end(ElevationRoute::Prompt, child->wait_for(wait)), os::temp_folder());
+}
+
+}  // namespace
 
 std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arguments) {
   auto own_path = os::own_executable_path();
   if (!own_path) return own_path.error();
   auto child = os::start_elevated(*own_path, arguments);
-  if (!child) return kElevationDeclined;
+  if (!child) return unstarted_prompt_text(child.error());
   if (os::elevation_declined(child->wait())) return kElevationDeclined;
   return std::nullopt;
 }
 
 ElevationRoute elevation_route(bool is_admin) { return is_admin ? ElevationRoute::Direct : ElevationRoute::Prompt; }
 
+ElevatedRunEnd elevated_run_end(ElevationRoute route, std::optional<os::ExitCode> code) {
+  if (code && *code == 0) return ElevatedRunEnd::Succeeded;
+  if (route == ElevationRoute::Prompt && code && os::elevation_declined(*code)) return ElevatedRunEnd::Declined;
+  return ElevatedRunEnd::Failed;
+}
+
+std::string unstarted_prompt_text(os::ElevationFailure failure) {
+  return failure == os::ElevationFailure::PkexecMissing ? kPkexecMissing : kElevationDeclined;
+}
+
+std::optional<std::string> elevated_run_text(ElevatedRunEnd end, const std::filesystem::path& log_folder) {
+  switch (end) {
+    case ElevatedRunEnd::Succeeded: return std::nullopt;
+    case ElevatedRunEnd::Declined: return kElevationDeclined;
+    case ElevatedRunEnd::Failed: break;
+  }
+  return "The helper setup failed. See TAVRO-log.txt in " + log_folder.string() + ".";
+}
+
 std::optional<std::string> run_elevated_program(const std::filesystem::path& program, const std::string& helper_switch,
                                                 ElevationRoute route, std::chrono::milliseconds wait) {
-  auto child = route == ElevationRoute::Direct ? os::start_process(program, {helper_switch})
-                                               : os::start_elevated(program, {helper_switch});
-  if (!child) return route == ElevationRoute::Direct ? child.error() : kElevationDeclined;
-  std::optional<os::ExitCode> code = child->wait_for(wait);
-  if (code && *code == 0) return std::nullopt;
-  if (route == ElevationRoute::Prompt && code && os::elevation_declined(*code)) return kElevationDeclined;
-  // The elevated run logs in the root-only modes' folder.
-  return "The helper setup failed. See TAVRO-log.txt in " + root_log_folder().string() + ".";
+  if (route == ElevationRoute::Prompt) return prompt_run(program, helper_switch, wait);
+  auto child = os::start_process(program, {helper_switch});
+  if (!child) return child.error();
+  return elevated_run_text(elevated_run_end(route, child->wait_for(wait)), os::temp_folder());
 }
 
 std::optional<std::string> run_elevated_helper_setup(const std::string& helper_switch) {

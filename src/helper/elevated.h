@@ -9,10 +9,13 @@
 
 #include "base/shared.h"
 #include "helper/helper_status.h"
+#include "os/elevation.h"
+#include "os/process.h"
 
 namespace tavro::helper {
 
 inline constexpr const char* kElevationDeclined = "Windows didn't give admin rights (the prompt was declined).";
+inline constexpr const char* kPkexecMissing = "Couldn't ask for admin rights: pkexec isn't installed.";
 
 // Starts this executable again with administrator rights and the same arguments (those
 // after the program path). Waits for the elevated run, because only its end tells a
@@ -23,8 +26,24 @@ std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arg
 enum class ElevationRoute { Direct, Prompt };
 ElevationRoute elevation_route(bool is_admin);
 
+// The text for a prompt that was never shown: pkexec is missing, or it could not be started
+// (as a declined prompt).
+std::string unstarted_prompt_text(os::ElevationFailure failure);
+
+// How a started elevated run ended, as the window tells it: the prompt was declined, or the
+// run failed (or had not ended in time).
+enum class ElevatedRunEnd { Succeeded, Declined, Failed };
+
+// From its exit code, none while it still ran after the wait.
+ElevatedRunEnd elevated_run_end(ElevationRoute route, std::optional<os::ExitCode> code);
+
+// The window's text for it: none after success. The failure text points at the log the
+// elevated run writes its reason to, which is the asking user's own, in log_folder.
+std::optional<std::string> elevated_run_text(ElevatedRunEnd end, const std::filesystem::path& log_folder);
+
 // Runs program with the switch as its only argument on the given route and waits for it at
-// most wait. Nothing when it ended with 0, else the text the window shows.
+// most wait. Nothing when it ended with 0, else the text the window shows. A missing pkexec
+// is logged too.
 std::optional<std::string> run_elevated_program(const std::filesystem::path& program, const std::string& helper_switch,
                                                 ElevationRoute route, std::chrono::milliseconds wait);
 

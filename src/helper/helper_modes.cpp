@@ -27,7 +27,8 @@ std::optional<HelperMode> helper_mode_from_switch(std::string_view argument) {
 }
 
 int run_helper_mode(HelperMode mode) {
-  log_in_root_folder();
+  // An install or a removal is an action a window waits for; its user reads why it failed.
+  log_in_root_folder(mode == HelperMode::Install || mode == HelperMode::Uninstall);
   switch (mode) {
     case HelperMode::Service: run_service_dispatcher(); return 0;
     case HelperMode::DesktopAgent: desktop_agent_main(); return 0;

@@ -49,7 +49,7 @@ std::expected<LockedService, std::string> open_locked() {
 
 std::expected<os::ServiceHandle, std::string> create_helper_service(const std::filesystem::path& target) {
   auto manager = os::ServiceManager::open(os::ServiceAccess::Full);
-  if (!manager) return std::unexpected(error_number_text("can't open the service list", manager.error()));
+  if (!manager) return std::unexpected(service_list_error(manager.error(), os::ServiceAccess::Full));
   os::ServiceDefinition definition{.name = kServiceName,
                                    .display_name = kServiceDisplayName,
                                    .description = "",
@@ -105,6 +105,8 @@ std::optional<std::string> install_helper() {
   auto folder = os::make_root_owned_path(program_dir());
   if (!folder) return "can't make " + program_dir().string() + ": " + folder.error();
   std::filesystem::path target = *folder / kInstalledCopyName;
+  // An install cut short left its new file beside the copy; the install lock keeps out any other.
+  os::remove_unfinished_copies(target);
   if (!same_file_path(*own_path, target)) {
     // A service still running keeps the old copy in use.
     if (!stopped) return "can't copy TAVRO to " + target.string() + ": " + os::system_error_text(ETXTBSY);
@@ -147,6 +149,7 @@ std::optional<std::string> uninstall_helper() {
     if (::unlink((*copy)->c_str()) != 0 && errno != ENOENT) {
       return "can't remove " + installed_copy_path().string() + ": " + os::system_error_text(errno);
     }
+    os::remove_unfinished_copies(**copy);
     ::rmdir((*copy)->parent_path().c_str());
   }
   log_helper("removed");

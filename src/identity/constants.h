@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -21,5 +22,8 @@ static_assert(kPasswordAlphabet.size() == 31);
 inline constexpr std::string_view kDataFolderName = "TAVRO";
 inline constexpr std::string_view kOldDataFolderName = "Fernlook";
 inline constexpr std::string_view kIdentityFileName = "identity.key";
+// A new identity file this old was left by a write that a crash cut short: a write under way
+// (another window of the user starting at the same moment) lasts a moment.
+inline constexpr std::chrono::seconds kUnfinishedWriteAge{60};
 
 }  // namespace tavro::identity

@@ -51,6 +51,7 @@ Identity generate() {
 Identity load_or_create_identity_in(const std::optional<std::filesystem::path>& folder, bool persist,
                                     const os::UserProtection& protection) {
   bool may_replace = persist && folder.has_value();
+  if (may_replace) os::remove_unfinished_replacements(*folder / kIdentityFileName, kUnfinishedWriteAge);
   if (folder) {
     auto content = os::read_whole_file(*folder / kIdentityFileName);
     if (content) {

@@ -1,14 +1,11 @@
 #include "os/console_session.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 #include "os/root_owned_path.h"
+#include "os/small_file.h"
 #include "os/system_folder.h"
 
 namespace tavro::os {
@@ -19,27 +16,11 @@ constexpr std::size_t kMaxRecordBytes = 16384;
 // Environments reach a few pages; the kernel's argument limit bounds them.
 constexpr std::size_t kMaxEnvironmentBytes = 4 << 20;
 
-std::optional<std::string> read_small_file(const std::filesystem::path& path, bool root_only, std::size_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                (!root_only || (info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0));
-  std::string text;
-  if (usable) {
-    char buffer[4096];
-    for (;;) {
-      ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got <= 0 || text.size() + static_cast<std::size_t>(got) > max_bytes) {
-        usable = got == 0;
-        break;
-      }
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  ::close(fd);
-  if (!usable) return std::nullopt;
-  return text;
+// Only a record file that belongs to root and that nobody else may change counts.
+std::optional<std::string> read_record_text(const std::filesystem::path& path) {
+  auto file = read_small_file(path, kMaxRecordBytes);
+  if (!file || file->owner != 0 || (file->mode & (S_IWGRP | S_IWOTH)) != 0) return std::nullopt;
+  return std::move(file->content);
 }
 
 }  // namespace
@@ -105,7 +86,7 @@ std::filesystem::path console_record_path() { return system_folder() / kConsoleR
 std::optional<ConsoleRecord> read_console_record() {
   auto folder = resolve_root_owned_path(system_folder());
   if (!folder) return std::nullopt;
-  auto text = read_small_file(*folder / kConsoleRecordFile, true, kMaxRecordBytes);
+  auto text = read_record_text(*folder / kConsoleRecordFile);
   if (!text) return std::nullopt;
   return parse_console_record(*text);
 }
@@ -121,9 +102,9 @@ std::string input_display(const ConsoleRecord& record) {
 }
 
 std::uint32_t process_session(pid_t pid) {
-  auto environment = read_small_file("/proc/" + std::to_string(pid) + "/environ", false, kMaxEnvironmentBytes);
+  auto environment = read_small_file("/proc/" + std::to_string(pid) + "/environ", kMaxEnvironmentBytes);
   if (!environment) return kNoConsoleSession;
-  std::string_view rest = *environment;
+  std::string_view rest = environment->content;
   while (!rest.empty()) {
     auto end = rest.find('\0');
     std::string_view entry = rest.substr(0, end);

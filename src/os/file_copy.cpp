@@ -14,6 +14,7 @@ namespace tavro::os {
 namespace {
 
 constexpr std::size_t kCopyChunkBytes = 1 << 20;
+constexpr const char* kCopyTag = "new";
 
 bool copy_bytes(int from, int to) {
   std::vector<char> buffer(kCopyChunkBytes);
@@ -38,7 +39,7 @@ std::expected<void, std::error_code> copy_file_replacing(const std::filesystem::
                                                          const std::filesystem::path& target, mode_t mode) {
   int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return std::unexpected(last_error());
-  std::filesystem::path temporary = unique_sibling(target, "new");
+  std::filesystem::path temporary = unique_sibling(target, kCopyTag);
   int to = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (to < 0) {
     auto error = last_error();
@@ -68,5 +69,7 @@ std::expected<void, std::error_code> copy_file_replacing(const std::filesystem::
   }
   return {};
 }
+
+void remove_unfinished_copies(const std::filesystem::path& target) { remove_unique_siblings(target, kCopyTag); }
 
 }  // namespace tavro::os

@@ -14,4 +14,8 @@ namespace tavro::os {
 std::expected<void, std::error_code> copy_file_replacing(const std::filesystem::path& source,
                                                          const std::filesystem::path& target, mode_t mode);
 
+// Removes the new files beside target that copies cut short left (regular files of the copy's
+// own naming only, never a link). The caller makes sure that no copy to target is going on.
+void remove_unfinished_copies(const std::filesystem::path& target);
+
 }  // namespace tavro::os

@@ -1,10 +1,13 @@
 #include "os/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <string>
 
 #include "crypto/random.h"
@@ -12,6 +15,11 @@
 
 namespace tavro::os {
 namespace {
+
+constexpr std::size_t kSiblingRandomBytes = 8;
+constexpr const char* kReplacementTag = "tmp";
+
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 bool write_all(int fd, crypto::ByteView content) {
   std::size_t done = 0;
@@ -40,7 +48,7 @@ bool give_to(int fd, const FileOwner& owner) {
 }
 
 std::filesystem::path unique_sibling(const std::filesystem::path& path, std::string_view tag) {
-  std::uint8_t bytes[8];
+  std::uint8_t bytes[kSiblingRandomBytes];
   crypto::random_bytes(bytes);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string suffix = "." + std::string(tag) + "-";
@@ -51,6 +59,36 @@ std::filesystem::path unique_sibling(const std::filesystem::path& path, std::str
   std::filesystem::path sibling = path;
   sibling += suffix;
   return sibling;
+}
+
+bool is_unique_sibling_name(std::string_view name, std::string_view file_name, std::string_view tag) {
+  std::string prefix = std::string(file_name) + "." + std::string(tag) + "-";
+  if (file_name.empty() || !name.starts_with(prefix)) return false;
+  std::string_view random = name.substr(prefix.size());
+  return random.size() == 2 * kSiblingRandomBytes && std::ranges::all_of(random, is_lower_hex);
+}
+
+void remove_unique_siblings(const std::filesystem::path& path, std::string_view tag,
+                            std::optional<std::chrono::seconds> min_age) {
+  std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return;
+  DIR* entries = ::fdopendir(folder_fd);
+  if (!entries) {
+    ::close(folder_fd);
+    return;
+  }
+  const std::string file_name = path.filename().string();
+  const std::time_t changed_before = std::time(nullptr) - (min_age ? min_age->count() : 0);
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!is_unique_sibling_name(entry->d_name, file_name, tag)) continue;
+    struct stat info {};
+    // Looked at and removed by name within the opened folder: a link is never followed.
+    if (::fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (min_age && info.st_mtime > changed_before) continue;
+    ::unlinkat(folder_fd, entry->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 std::expected<crypto::Bytes, std::error_code> read_whole_file(const std::filesystem::path& path) {
@@ -75,7 +113,7 @@ std::expected<crypto::Bytes, std::error_code> read_whole_file(const std::filesys
 
 std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, crypto::ByteView content,
                                                           mode_t mode, const FileOwner& owner) {
-  std::filesystem::path temporary = unique_sibling(path, "tmp");
+  std::filesystem::path temporary = unique_sibling(path, kReplacementTag);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(last_error());
   bool written = give_to(fd, owner) && ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
@@ -88,6 +126,10 @@ std::expected<void, std::error_code> write_file_replacing(const std::filesystem:
   if (written) error = last_error();
   ::unlink(temporary.c_str());
   return std::unexpected(error);
+}
+
+void remove_unfinished_replacements(const std::filesystem::path& path, std::optional<std::chrono::seconds> min_age) {
+  remove_unique_siblings(path, kReplacementTag, min_age);
 }
 
 std::expected<void, std::error_code> create_private_directories(const std::filesystem::path& path,

@@ -91,11 +91,11 @@ ServiceError service_error_from_errno(int error_number) {
   }
 }
 
-std::expected<ServiceManager, ServiceError> ServiceManager::open(ServiceAccess access) {
-  if (access == ServiceAccess::Full && ::geteuid() != 0) return std::unexpected(kErrorAccessDenied);
+std::expected<ServiceManager, RegistryRefusal> ServiceManager::open(ServiceAccess access) {
+  if (access == ServiceAccess::Full && ::geteuid() != 0) return std::unexpected(RegistryRefusal{});
   auto folder = access == ServiceAccess::Full ? make_root_owned_path(system_folder() / kServicesFolder)
                                               : resolve_root_owned_path(system_folder() / kServicesFolder);
-  if (!folder) return std::unexpected(kErrorAccessDenied);
+  if (!folder) return std::unexpected(RegistryRefusal{.error = kErrorAccessDenied, .reason = folder.error()});
   return ServiceManager(*folder, access);
 }
 

@@ -39,11 +39,18 @@ ServiceError service_start_error_from_errno(int error_number);
 
 class ServiceHandle;
 
+// Why the registry could not be opened: the error number that the texts show and, for a
+// folder on its way that someone else than root could change, which one and what is wrong.
+struct RegistryRefusal {
+  ServiceError error = kErrorAccessDenied;
+  std::string reason;  // empty unless it is about a folder
+};
+
 class ServiceManager {
  public:
   // The registry in the system folder. Fails with 5 when Full access is asked for without
   // root rights, or when the registry's folder could be changed by someone else than root.
-  static std::expected<ServiceManager, ServiceError> open(ServiceAccess access);
+  static std::expected<ServiceManager, RegistryRefusal> open(ServiceAccess access);
 
   // 1060 when there is no such service.
   std::expected<ServiceHandle, ServiceError> open_service(std::string_view name, ServiceAccess access) const;

@@ -123,6 +123,9 @@ bool relay_startup(RelayThreadState& state) {
   }
   delete_state_file(state.files, kOldConfigFileName);
   delete_state_file(state.files, kOldTokenFileName);
+  // Writes that a crash cut short hold sealed keys; no other writer runs while the lock is held.
+  remove_unfinished_writes(state.files, kConfigFileName);
+  remove_unfinished_writes(state.files, kDeviceFileName);
 
   std::optional<wg::WireGuardConfig> config = read_config(state.files);
   std::optional<RelayIdentity> identity = read_identity(state.files);

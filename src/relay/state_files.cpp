@@ -40,6 +40,11 @@ void delete_state_file(const StateFolder& state, std::string_view name) {
   if (!state.folder) return;
   std::error_code ignored;
   std::filesystem::remove(*state.folder / name, ignored);
+  remove_unfinished_writes(state, name);
+}
+
+void remove_unfinished_writes(const StateFolder& state, std::string_view name) {
+  if (state.folder) os::remove_unfinished_replacements(*state.folder / name);
 }
 
 RelayLock::~RelayLock() {

@@ -31,8 +31,13 @@ std::optional<std::string> read_protected_file(const StateFolder& state, std::st
 // write cut short leaves the old file.
 bool write_protected_file(const StateFolder& state, std::string_view name, std::string_view text);
 
-// A failure is ignored.
+// Deletes the file and what writes of it cut short left beside it. A failure is ignored. Only
+// while holding the relay lock, which keeps out every other writer of the user's files.
 void delete_state_file(const StateFolder& state, std::string_view name);
+
+// Deletes only what writes of the file cut short left (a crash while it was written); only
+// while holding the relay lock.
+void remove_unfinished_writes(const StateFolder& state, std::string_view name);
 
 // "relay.lock" held open and exclusively locked; closed, never deleted, when dropped.
 class RelayLock {

@@ -105,6 +105,21 @@ TEST_F(LogFileTest, RootOnlyModesLogInTheFolderTheyChoose) {
   EXPECT_EQ(log_path(), dir / "TAVRO-log.txt");
 }
 
+TEST_F(LogFileTest, AnActionAWindowWaitsForCopiesItsLinesToTheTemporaryFolder) {
+  TempDir root_folder;
+  EXPECT_EXIT(
+      {
+        use_log_folder(root_folder.path(), /*copy_to_temporary_folder=*/true);
+        log_line("helper: can't copy TAVRO to /opt/TAVRO/TAVRO.exe: Text file busy");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "Text file busy");
+  const std::string line = "] helper: can't copy TAVRO to /opt/TAVRO/TAVRO.exe: Text file busy\n";
+  for (const std::filesystem::path& log : {root_folder / "TAVRO-log.txt", dir / "TAVRO-log.txt"}) {
+    EXPECT_TRUE(read_text(log).ends_with(line)) << log;
+  }
+}
+
 class ElevatedLogTest : public LogFileTest {
  protected:
   void SetUp() override {

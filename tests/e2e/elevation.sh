@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Started as a user other than root, the supervisor asks for elevation through pkexec (a fake
-# one here), passes its arguments as an array and starts no window process itself.
+# one here), passes its arguments as an array and starts no window process itself; without
+# pkexec it says that pkexec is missing.
 tavro=$1
 source "$(dirname "$0")/lib.sh"
 chmod 755 "$work"
@@ -33,6 +34,15 @@ expect_no_line "$log" "opening the window"
 expected_arguments=$(printf '%s\n' /usr/bin/env "HOME=$work/user" "TMPDIR=$work/user" "$work/tavro" --verbose "a b" 'x;y')
 [ "$(cat "$work/user/pkexec-arguments")" = "$expected_arguments" ] ||
   fail "pkexec got: $(cat "$work/user/pkexec-arguments")"
+
+# No pkexec: the log says so, not that a prompt was declined.
+rm -f "$log"
+mkdir "$work/no-pkexec"
+run_status code as_nobody PATH="$work/no-pkexec" "$work/tavro"
+[ "$code" -eq 0 ] || fail "elevation without pkexec ended with $code"
+expect_line "$log" "Couldn't ask for admin rights: pkexec isn't installed."
+expect_line "$log" "TAVRO needs administrator rights to give remote support."
+expect_no_line "$log" "declined"
 
 # Granted: the elevated copy does the rest; no box here.
 rm -f "$log"

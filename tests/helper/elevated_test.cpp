@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "helper/auto_setup.h"
-#include "helper/root_log.h"
 #include "os/environment.h"
 #include "os/system_folder.h"
 #include "support/scoped_env.h"
@@ -32,6 +31,7 @@ class ElevatedActions : public ::testing::Test {
                                               "\n[ -n \"$FAKE_PKEXEC_EXIT\" ] && exit $FAKE_PKEXEC_EXIT\nexec \"$@\"");
     write_script(dir_ / "program", "echo \"$@\" > " + (dir_ / "ran").string() + "\nexit ${PROGRAM_EXIT:-0}");
     env_.set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin").set(os::kSystemFolderVariable, "/srv/system");
+    env_.set("TMPDIR", dir_.path().string());
     env_.unset("FAKE_PKEXEC_EXIT").unset("PROGRAM_EXIT");
   }
 
@@ -63,9 +63,9 @@ TEST_F(ElevatedActions, ThePromptRoute) {
   EXPECT_EQ(run(ElevationRoute::Prompt), kElevationDeclined);
 }
 
-TEST_F(ElevatedActions, AFailedOrHangingRunPointsAtTheLog) {
-  const std::string failed = "The helper setup failed. See TAVRO-log.txt in /srv/system/log.";
-  EXPECT_EQ(root_log_folder(), "/srv/system/log");
+TEST_F(ElevatedActions, AFailedOrHangingRunPointsAtTheAskingUsersOwnLog) {
+  // The temporary folder's log, where the elevated run copies its lines; not root's own.
+  const std::string failed = "The helper setup failed. See TAVRO-log.txt in " + dir_.path().string() + ".";
   env_.set("PROGRAM_EXIT", "1");
   EXPECT_EQ(run(ElevationRoute::Direct), failed);
   EXPECT_EQ(run(ElevationRoute::Prompt), failed);
@@ -73,6 +73,50 @@ TEST_F(ElevatedActions, AFailedOrHangingRunPointsAtTheLog) {
   // Its output goes elsewhere, so nothing waits for the run that is left behind.
   write_script(dir_ / "program", "exec sleep 3 >/dev/null 2>&1 </dev/null");
   EXPECT_EQ(run(ElevationRoute::Direct, 100ms), failed);
+}
+
+TEST_F(ElevatedActions, WithoutPkexecTheTextAndTheLogSaySo) {
+  std::filesystem::create_directory(dir_ / "empty");
+  env_.set("PATH", (dir_ / "empty").string());
+  EXPECT_EQ(run(ElevationRoute::Prompt), kPkexecMissing);
+  EXPECT_EQ(relaunch_as_admin({"--drawing", "software"}), kPkexecMissing);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ran"));
+  EXPECT_NE(read_text(dir_ / "TAVRO-log.txt").find("] helper: can't ask for admin rights: pkexec isn't installed\n"),
+            std::string::npos);
+  // A pkexec that is there but that this user may not run is no missing one.
+  write_script(dir_ / "empty" / "pkexec", "exit 0");
+  ::chmod((dir_ / "empty" / "pkexec").c_str(), 0644);
+  EXPECT_EQ(run(ElevationRoute::Prompt), kPkexecMissing);
+  ::chmod((dir_ / "empty" / "pkexec").c_str(), 0755);
+  EXPECT_EQ(run(ElevationRoute::Prompt), std::nullopt);
+}
+
+TEST(ElevatedRun, EndsAndTheirTexts) {
+  using enum ElevatedRunEnd;
+  struct Case {
+    ElevationRoute route;
+    std::optional<os::ExitCode> code;
+    ElevatedRunEnd end;
+  };
+  const Case cases[] = {
+      {ElevationRoute::Prompt, 0, Succeeded},
+      {ElevationRoute::Prompt, 126, Declined},
+      {ElevationRoute::Prompt, os::kStatusDllNotFound, Declined},  // pkexec's 127: not allowed
+      {ElevationRoute::Prompt, 1, Failed},
+      {ElevationRoute::Prompt, std::nullopt, Failed},
+      {ElevationRoute::Direct, 0, Succeeded},
+      {ElevationRoute::Direct, 126, Failed},
+      {ElevationRoute::Direct, std::nullopt, Failed},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(elevated_run_end(c.route, c.code), c.end) << static_cast<int>(c.route) << " " << c.code.value_or(999);
+  }
+  EXPECT_EQ(elevated_run_text(Succeeded, "/tmp/u"), std::nullopt);
+  EXPECT_EQ(elevated_run_text(Declined, "/tmp/u"), "Windows didn't give admin rights (the prompt was declined).");
+  EXPECT_EQ(unstarted_prompt_text(os::ElevationFailure::PkexecMissing),
+            "Couldn't ask for admin rights: pkexec isn't installed.");
+  EXPECT_EQ(unstarted_prompt_text(os::ElevationFailure::NotStarted), kElevationDeclined);
+  EXPECT_EQ(elevated_run_text(Failed, "/tmp/u"), "The helper setup failed. See TAVRO-log.txt in /tmp/u.");
 }
 
 TEST(HelperSetupThread, WithoutAdminRightsItLeavesNothingToShow) {

@@ -2,7 +2,8 @@
 # Installing, updating and removing the helper as root: the copy in the program folder, the
 # service that runs it and its agent; another build, the installed copy itself, a service that
 # will not stop, a link at the target, two installs at once, program folders other users can
-# change (for an install and for a removal), and a user without the rights.
+# change (for an install and for a removal), an install killed during its copy, a user without
+# the rights, and a user's failed actions through the elevation prompt (their text and log).
 source "$(dirname "$0")/helper_e2e_lib.sh"
 start_display console 0644
 write_console console
@@ -29,6 +30,49 @@ run_status code setpriv --reuid 65534 --regid 65534 --clear-groups env TMPDIR="$
 [ "$code" -eq 1 ] || fail "install as nobody ended with $code"
 grep -qxF "helper: can't open the service list (error 5)" "$work/nobody.err" || fail "nobody got: $(cat "$work/nobody.err")"
 [ ! -e "$installed" ] && [ ! -e "$record" ] || fail "install as nobody left something"
+
+# A user's action through the elevation prompt, as an admin screens button runs it: a failed
+# one's text names the user's own log, which they can read and which holds the reason (a
+# program folder or a system folder that others can change); without pkexec the text says so,
+# and the log too.
+start_prompts "TAVRO_SYSTEM_FOLDER=$TAVRO_SYSTEM_FOLDER" "ProgramFiles=$work/prompted"
+asking=$work/asking
+mkdir "$asking" && chown nobody "$asking"
+mkdir -m 0777 "$work/prompted"
+mkdir "$work/no-pkexec"
+mapfile -t kept < <(sanitizer_env)
+as_nobody() { setpriv --reuid 65534 --regid 65534 --clear-groups "$@"; }
+# action_message PATH: the message of the user's install with that PATH.
+action_message() {
+  as_nobody env -i "${kept[@]}" HOME="$asking" TMPDIR="$asking" PATH="$1" "$peer" helper-action --install-helper |
+    sed -n 's/.*"message":"\([^"]*\)".*/\1/p'
+}
+expect_users_line() {
+  as_nobody cat "$asking/TAVRO-log.txt" | sed -E 's/^\[[0-9]+\] //' | grep -qxF -- "$1" ||
+    fail "no line '$1' in the asking user's log: $(as_nobody cat "$asking/TAVRO-log.txt")"
+}
+failed_text="The helper setup failed. See TAVRO-log.txt in $asking."
+message=$(action_message "$work/bin:/usr/bin:/bin")
+[ "$message" = "$failed_text" ] || fail "a failed action through the prompt reads: $message"
+expect_users_line "helper: can't make $work/prompted/TAVRO: $work/prompted can be changed by other users"
+chmod 0777 "$TAVRO_SYSTEM_FOLDER"
+message=$(action_message "$work/bin:/usr/bin:/bin")
+[ "$message" = "$failed_text" ] || fail "an action with an open system folder reads: $message"
+expect_users_line "helper: can't use the service list: $TAVRO_SYSTEM_FOLDER can be changed by other users"
+expect_users_line "helper: can't open the service list (error 5)"
+# The same as root, without the prompt: the error number the text shows, the reason logged.
+run_status code "$tavro" --install-helper 2>"$work/open-system.err"
+open_reason="helper: can't use the service list: $TAVRO_SYSTEM_FOLDER can be changed by other users"
+[ "$code" -eq 1 ] && grep -qxF "helper: can't open the service list (error 5)" "$work/open-system.err" &&
+  grep -qxF "$open_reason" "$work/open-system.err" ||
+  fail "an install with an open system folder ended with $code: $(cat "$work/open-system.err")"
+chmod 0755 "$TAVRO_SYSTEM_FOLDER"
+[ "$(prompts_asked)" -eq 2 ] || fail "$(prompts_asked) prompts for two actions"
+message=$(action_message "$work/no-pkexec")
+[ "$message" = "Couldn't ask for admin rights: pkexec isn't installed." ] ||
+  fail "without pkexec the action reads: $message"
+expect_users_line "helper: can't ask for admin rights: pkexec isn't installed"
+[ ! -e "$installed" ] && [ ! -e "$record" ] || fail "a failed action left something"
 
 # A fresh install: the copy, the service running it, an agent with its private socket.
 install_from "$tavro"
@@ -144,6 +188,37 @@ grep -qxF "helper: can't remove $installed: Device or resource busy" "$work/busy
   fail "busy removal: $(cat "$work/busy-removal.err")"
 "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 [ ! -e "$ProgramFiles/TAVRO" ] || fail "removal left $(ls -A "$ProgramFiles")"
+wait_until 30 no_helper_processes
+
+# An install killed during its copy (by the file size limit: as abruptly as by kill -9) leaves
+# part of the program beside the copy. The next install takes it away, and so does a removal,
+# so the folder goes; only files of that naming: another file there, and a link of that
+# naming's shape, stay as they are.
+unfinished_copy() { compgen -G "$ProgramFiles/TAVRO/TAVRO.exe.new-*" || true; }
+kill_install_during_copy() {
+  run_status code bash -c 'ulimit -c 0 -f 1024; exec "$1" --install-helper' killed "$tavro" 2>>"$work/killed.err"
+  [ "$code" -eq $((128 + $(kill -l XFSZ))) ] || fail "the install cut short ended with $code"
+  local part
+  part=$(unfinished_copy)
+  [ -n "$part" ] && [ "$(stat -c %s "$part")" -eq $((1024 * 1024)) ] ||
+    fail "no part of a copy was left: $(ls -lA "$ProgramFiles/TAVRO")"
+}
+kill_install_during_copy
+echo "another naming" >"$ProgramFiles/TAVRO/TAVRO.exe.new-kept"
+echo "someone else's file" >"$work/precious-2"
+ln -s "$work/precious-2" "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef"
+install_from "$tavro"
+expect_installed_from "$tavro"
+[ "$(ls -A "$ProgramFiles/TAVRO" | tr '\n' ' ')" = "TAVRO.exe TAVRO.exe.new-0123456789abcdef TAVRO.exe.new-kept " ] ||
+  fail "beside the copy after the next install: $(ls -A "$ProgramFiles/TAVRO")"
+[ -L "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef" ] && [ "$(cat "$work/precious-2")" = "someone else's file" ] ||
+  fail "the link of the copy's naming, or the file behind it, changed"
+rm "$ProgramFiles/TAVRO/TAVRO.exe.new-kept" "$ProgramFiles/TAVRO/TAVRO.exe.new-0123456789abcdef"
+# Killed while its service was running: the service was stopped, the old copy stays whole.
+kill_install_during_copy
+cmp -s "$tavro" "$installed" || fail "the install cut short changed the copy"
+"$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
+[ ! -e "$ProgramFiles/TAVRO" ] || fail "removal after an install cut short left $(ls -A "$ProgramFiles/TAVRO")"
 wait_until 30 no_helper_processes
 
 # A program folder that other users can change is not used.

@@ -4,7 +4,8 @@
 # socket left behind locks nobody out), one agent a session, and the agent ended before the
 # service reports that it stopped. An agent never outlives its service: it ends when the service
 # is killed, also when that happens before the agent is under way, a starting service ends one
-# left from before, and a removal ends every agent.
+# left from before, and a removal ends every agent. A console cookie file that is a FIFO or a
+# link to /dev/zero ends the agent with its reason.
 source "$(dirname "$0")/helper_e2e_lib.sh"
 ticks_per_second=$(getconf CLK_TCK)
 
@@ -119,6 +120,33 @@ wait_until 30 served
 ended "$leftover" || fail "the agent left from before still runs"
 expect_line "$root_log" "helper: ended a desktop agent that outlived its service (process $leftover)"
 [ "$(grep -c "is another agent running" "$root_log")" -eq "$locked_out" ] || fail "the new agent was locked out"
+
+# The console user's cookie files, which root reads in their place. A FIFO there (nobody ever
+# writes to it) is refused with its reason, not waited on: the agent serving a client's request
+# ends at once and the client is answered; each agent its service starts again, 3 s apart, ends
+# the same way. A link to /dev/zero there is refused too, never read.
+cookie_refusals() { grep -c "^\[[0-9]*\] helper: can't read the console's X cookie: $1\$" "$root_log" || true; }
+refused_at_least() { [ "$(cookie_refusals "$1")" -ge "$2" ]; }
+agents_end() {
+  local agent
+  for agent in $(agent_pids); do wait_until 5 ended "$agent"; done
+}
+mkfifo -m 0644 "$work/cookie-fifo"
+serving=$(agent_pids)
+write_console console :50 "$work/cookie-fifo"
+run_status code timeout "$(scaled 10)" env DISPLAY=:50 "$work/peer-other" agent-capture >"$work/fifo-capture.out"
+[ "$code" -eq 0 ] && grep -qF '"reply":"unavailable"' "$work/fifo-capture.out" ||
+  fail "a client of the agent at the FIFO got $code: $(cat "$work/fifo-capture.out")"
+wait_until 5 ended "$serving"
+wait_until 30 refused_at_least "$work/cookie-fifo is not a regular file" 2
+agents_end
+ln -s /dev/zero "$work/cookie-zero"
+write_console console :50 "$work/cookie-zero"
+wait_until 30 refused_at_least "$work/cookie-zero is a link" 1
+agents_end
+write_console console :50
+wait_until 30 lock_held "$pipe_lock"
+wait_until 30 served
 
 # A removal ends every agent, one the service did not start too (here of another session),
 # before it reports removed.

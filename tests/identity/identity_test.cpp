@@ -2,8 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "identity/data_dir.h"
 #include "identity/id.h"
@@ -107,6 +110,24 @@ TEST_F(IdentityFileTest, ReadErrorOtherThanMissingLeavesTheFileAlone) {
   EXPECT_THAT(said, ::testing::HasSubstr("identity.key could not be read"));
   EXPECT_NE(keypair_id(first), keypair_id(second));  // fresh, unsaved each run
   EXPECT_EQ(testing::read_text(file / "inside"), "kept");
+}
+
+TEST_F(IdentityFileTest, AStartTakesAwayAWriteThatACrashCutShortButNotOneUnderWay) {
+  Identity saved = load(true);
+  // A crash left one a while ago; another window of the user is writing the other now.
+  const std::filesystem::path left = folder / "identity.key.tmp-00000000000000aa";
+  const std::filesystem::path writing = folder / "identity.key.tmp-00000000000000bb";
+  std::filesystem::copy_file(file, left);
+  std::filesystem::copy_file(file, writing);
+  const std::time_t crashed = std::time(nullptr) - 2 * 60;
+  timespec times[2] = {{.tv_sec = crashed, .tv_nsec = 0}, {.tv_sec = crashed, .tv_nsec = 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), times, 0), 0);
+
+  EXPECT_EQ(keypair_id(load(false)), keypair_id(saved));
+  EXPECT_TRUE(std::filesystem::exists(left)) << "a run that saves nothing removed something";
+  EXPECT_EQ(keypair_id(load(true)), keypair_id(saved));
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(writing));
 }
 
 TEST_F(IdentityFileTest, NoDataFolderGivesAFreshIdentityEveryTime) {

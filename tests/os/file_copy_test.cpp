@@ -51,5 +51,20 @@ TEST(CopyFileReplacing, ReplacesAWholeFileAndFailsWithoutTouchingIt) {
   EXPECT_FALSE(no_folder);
 }
 
+TEST(RemoveUnfinishedCopies, TakesAwayWhatACopyCutShortLeftAndNothingElse) {
+  testing::TempDir dir;
+  write_text(dir / "TAVRO.exe", "installed");
+  write_text(dir / "TAVRO.exe.new-0123456789abcdef", "half a program");
+  write_text(dir / "TAVRO.exe.tmp-0123456789abcdef", "another writer's");
+  write_text(dir / "precious", "someone else's file");
+  std::filesystem::create_symlink(dir / "precious", dir / "TAVRO.exe.new-fedcba9876543210");
+  remove_unfinished_copies(dir / "TAVRO.exe");
+  EXPECT_FALSE(std::filesystem::exists(dir / "TAVRO.exe.new-0123456789abcdef"));
+  EXPECT_EQ(read_text(dir / "TAVRO.exe"), "installed");
+  EXPECT_TRUE(std::filesystem::exists(dir / "TAVRO.exe.tmp-0123456789abcdef"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "TAVRO.exe.new-fedcba9876543210"));
+  EXPECT_EQ(read_text(dir / "precious"), "someone else's file");
+}
+
 }  // namespace
 }  // namespace tavro::os

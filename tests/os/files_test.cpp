@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include "support/temp_dir.h"
 
 namespace tavro::os {
@@ -57,6 +59,68 @@ TEST(ReadWholeFile, ReadsEverythingOrSaysWhy) {
   EXPECT_EQ(content->size(), big.size());
   EXPECT_EQ(read_whole_file(dir / "none").error(), std::errc::no_such_file_or_directory);
   EXPECT_EQ(read_whole_file(dir.path()).error(), std::errc::is_a_directory);
+}
+
+TEST(UniqueSibling, NamesAreTheFileNameTheTagAndSixteenLowerHexDigits) {
+  std::string made = unique_sibling("/d/identity.key", "tmp").filename().string();
+  EXPECT_TRUE(is_unique_sibling_name(made, "identity.key", "tmp")) << made;
+  struct Case {
+    const char* name;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"identity.key.tmp-0123456789abcdef", true},
+      {"identity.key.tmp-0123456789ABCDEF", false},
+      {"identity.key.tmp-0123456789abcde", false},
+      {"identity.key.tmp-0123456789abcdef0", false},
+      {"identity.key.tmp-0123456789abcdeg", false},
+      {"identity.key.new-0123456789abcdef", false},
+      {"xidentity.key.tmp-0123456789abcdef", false},
+      {"identity.keys.tmp-0123456789abcdef", false},
+      {"identity.key", false},
+      {"identity.key.tmp-", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_unique_sibling_name(c.name, "identity.key", "tmp"), c.ours) << c.name;
+  EXPECT_FALSE(is_unique_sibling_name(".tmp-0123456789abcdef", "", "tmp"));
+}
+
+// The file's last change becomes that many seconds old.
+void age(const std::filesystem::path& path, int seconds) {
+  timespec times[2] = {{.tv_sec = std::time(nullptr) - seconds, .tv_nsec = 0},
+                       {.tv_sec = std::time(nullptr) - seconds, .tv_nsec = 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(RemoveUnfinishedReplacements, OnlyRegularFilesOfTheWritersOwnNaming) {
+  TempDir dir;
+  testing::write_text(dir / "f", "kept");
+  testing::write_text(dir / "f.tmp-00000000000000aa", "cut short");
+  testing::write_text(dir / "f.tmp-keep", "another naming");
+  testing::write_text(dir / "g.tmp-00000000000000bb", "another file's");
+  testing::write_text(dir / "elsewhere", "someone else's");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "f.tmp-00000000000000cc");
+  std::filesystem::create_directory(dir / "f.tmp-00000000000000dd");
+  remove_unfinished_replacements(dir / "f");
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.tmp-00000000000000aa"));
+  for (const char* left : {"f", "f.tmp-keep", "g.tmp-00000000000000bb", "f.tmp-00000000000000dd", "elsewhere"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / left)) << left;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "f.tmp-00000000000000cc"));
+  EXPECT_EQ(read_text(dir / "elsewhere"), "someone else's");
+  EXPECT_EQ(read_text(dir / "f"), "kept");
+}
+
+TEST(RemoveUnfinishedReplacements, WithAnAgeOnlyTheOlderOnes) {
+  TempDir dir;
+  testing::write_text(dir / "f.tmp-00000000000000aa", "old");
+  age(dir / "f.tmp-00000000000000aa", 120);
+  testing::write_text(dir / "f.tmp-00000000000000bb", "being written");
+  age(dir / "f.tmp-00000000000000bb", 30);
+  remove_unfinished_replacements(dir / "f", std::chrono::seconds(60));
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.tmp-00000000000000aa"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "f.tmp-00000000000000bb"));
+  // Nothing of that naming, or no folder at all: nothing to do.
+  remove_unfinished_replacements(dir / "missing" / "f");
 }
 
 TEST(CreatePrivateDirectories, NewFoldersAre0700ExistingOnesUntouched) {

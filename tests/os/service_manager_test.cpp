@@ -36,7 +36,7 @@ class Registry : public ::testing::Test {
 
   ServiceManager full() {
     auto manager = ServiceManager::open(ServiceAccess::Full);
-    EXPECT_TRUE(manager) << manager.error();
+    EXPECT_TRUE(manager) << manager.error().reason;
     return std::move(*manager);
   }
 
@@ -143,15 +143,21 @@ TEST_F(Registry, FullAccessNeedsRootAndARegistryOnlyRootCanChange) {
     auto query = ServiceManager::open(ServiceAccess::Query);
     bool reads = query && query->open_service("FakeService", ServiceAccess::Query) &&
                  !query->open_service("FakeService", ServiceAccess::Full);
-    ::_exit(!full_access && full_access.error() == kErrorAccessDenied && reads ? 0 : 1);
+    bool refused = !full_access && full_access.error().error == kErrorAccessDenied;
+    refused = refused && full_access.error().reason.empty();
+    ::_exit(refused && reads ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   ::chmod((dir_ / "system").c_str(), 0777);
-  EXPECT_EQ(error_of(ServiceManager::open(ServiceAccess::Query)), kErrorAccessDenied);
-  EXPECT_EQ(error_of(ServiceManager::open(ServiceAccess::Full)), kErrorAccessDenied);
+  for (ServiceAccess access : {ServiceAccess::Query, ServiceAccess::Full}) {
+    auto refused = ServiceManager::open(access);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().error, kErrorAccessDenied);
+    EXPECT_EQ(refused.error().reason, (dir_ / "system").string() + " can be changed by other users");
+  }
 }
 
 }  // namespace

@@ -49,6 +49,38 @@ TEST(RelayStart, WithoutADataFolderOrWithTheLockTakenItFails) {
   EXPECT_EQ(nowhere.relay_state(), taken);
 }
 
+TEST(RelayStart, TakesAwayWhatWritesCutShortLeftWhileItHoldsTheLockAndResetToo) {
+  FakeRelayClient first;
+  std::filesystem::create_directories(first.folder);
+  // Writes that a crash cut short leave sealed keys beside the state files.
+  const std::filesystem::path left[] = {first.folder / "relay-v2.dat.tmp-00000000000000aa",
+                                        first.folder / "relay-device.dat.tmp-00000000000000bb"};
+  auto plant = [&] {
+    for (const auto& path : left) testing::write_text(path, "sealed key");
+  };
+  testing::write_text(first.folder / "relay-v2.dat.tmp-mine", "another naming");
+  testing::write_text(first.home / "elsewhere", "someone else's");
+  std::filesystem::create_symlink(first.home / "elsewhere", first.folder / "relay-v2.dat.tmp-00000000000000cc");
+  plant();
+  ASSERT_TRUE(relay_startup(first.state()));
+  for (const auto& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::exists(first.folder / "relay-v2.dat.tmp-mine"));
+  EXPECT_TRUE(std::filesystem::is_symlink(first.folder / "relay-v2.dat.tmp-00000000000000cc"));
+  EXPECT_EQ(testing::read_text(first.home / "elsewhere"), "someone else's");
+
+  // A second client of the user's, kept out by the lock, might delete a write under way.
+  plant();
+  FakeRelayClient second;
+  second.state().files.folder = first.folder;
+  EXPECT_FALSE(relay_startup(second.state()));
+  for (const auto& path : left) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+
+  first.command({RelayCommand::Reset{}});
+  EXPECT_EQ(first.status().notice, kLeftText);
+  for (const auto& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::exists(first.folder / "relay-v2.dat.tmp-mine"));
+}
+
 TEST(RelayStart, EnrollsWithoutFilesSavesBothAndConnects) {
   FakeRelayClient client;
   client.relay.script("POST /enroll", json_reply(200, enroll_body("dev-1", "10.10.0.2", "012345678", "tok-1")));

@@ -5,6 +5,7 @@
 //   tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS
 //   tavro-peer relay-files --home DIR
 //   tavro-peer agent-capture
+//   tavro-peer helper-action SWITCH
 // Commands on standard input, one a line: chat TEXT, move X Y, button N 1|0, wheel D,
 // key VK 1|0, allow-input 1|0, connect ID PW, bye. End of input closes the session thread as
 // a closing window does. --relay (with --home) starts the relay client with the built-in relay
@@ -14,7 +15,9 @@
 // --save-frames keeps the latest picture received as DIR/latest.png. flood sends garbage first
 // handshake messages from FROM_IP at the given rate, as a hostile sender would, and ends.
 // agent-capture asks the desktop agent of its session (DISPLAY) for one picture, as the screen
-// sender does, and tells what came back and whether the agent turned it away.
+// sender does, and tells what came back and whether the agent turned it away. helper-action
+// runs what an action button of the admin screens window runs for the helper switch (through
+// the elevation prompt unless this is root) and tells the message the window would show.
 // The helper switches (--service, --desktop-agent, --install-helper, --uninstall-helper) run
 // the helper modes as the real executable does, so a copy of tavro-peer can be installed as
 // the helper and its agent serves tavro-peer partners.
@@ -43,6 +46,7 @@
 #include "crypto/random.h"
 #include "crypto/x25519.h"
 #include "helper/agent_client.h"
+#include "helper/elevated.h"
 #include "helper/helper_modes.h"
 #include "identity/id.h"
 #include "identity/identity.h"
@@ -79,6 +83,7 @@ void emit(json event) {
             << "       tavro-peer flood IP PORT FROM_IP PER_SECOND SECONDS\n"
             << "       tavro-peer relay-files --home DIR\n"
             << "       tavro-peer agent-capture\n"
+            << "       tavro-peer helper-action SWITCH\n"
             << "options: --relay (with --home)\n";
   std::exit(2);
 }
@@ -122,6 +127,13 @@ int agent_capture_once() {
                       : std::holds_alternative<helper::AgentNoFrame>(capture) ? "no-frame"
                                                                              : "unavailable";
   emit({{"event", "agent"}, {"reply", reply}, {"refused", helper::agent_refused()}});
+  return 0;
+}
+
+int helper_action_once(const std::string& helper_switch) {
+  helper::SharedHelperStatus status = helper::make_helper_status();
+  helper::helper_action_thread(helper_switch, "done", status);
+  emit({{"event", "helper-action"}, {"message", status->snapshot().message}});
   return 0;
 }
 
@@ -324,6 +336,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string(argv[1]) == "flood") return flood(argc, argv);
   if (argc == 2 && std::string(argv[1]) == "agent-capture") return agent_capture_once();
+  if (argc == 3 && std::string(argv[1]) == "helper-action") return helper_action_once(argv[2]);
   Options options = parse_options(argc, argv);
   if (options.files) return relay_files(options);
   identity::Identity identity = make_identity(options);
