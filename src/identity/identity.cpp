@@ -10,11 +10,30 @@
 #include "identity/data_dir.h"
 #include "os/files.h"
 #include "os/protected_storage.h"
+#include "os/small_file.h"
 
 namespace tavro::identity {
 namespace {
 
 constexpr std::size_t kKeyPairBytes = 64;
+// A protected pair takes about a hundred bytes; anything far bigger is no identity file.
+constexpr std::size_t kMaxIdentityFileBytes = 4096;
+
+// The identity file's bytes. An elevated run reads it in the place of the user it acts for, so
+// only a regular file of that user's own counts: a link (to a file of root's, say) is never
+// followed, a FIFO never waited on. A missing file reads as absent.
+std::expected<crypto::Bytes, std::optional<std::string>> read_identity_file(const std::filesystem::path& path,
+                                                                             const os::FileOwner& user) {
+  auto file = os::read_small_file(path, kMaxIdentityFileBytes);
+  if (!file) {
+    if (file.error().missing) return std::unexpected(std::nullopt);
+    return std::unexpected(file.error().reason);
+  }
+  crypto::Bytes bytes(file->content.begin(), file->content.end());
+  crypto::wipe(file->content.data(), file->content.size());
+  if (file->owner != user.uid) return std::unexpected(path.string() + " belongs to another user");
+  return bytes;
+}
 
 Identity from_bytes(crypto::ByteView bytes) {
   Identity identity;
@@ -53,7 +72,7 @@ Identity load_or_create_identity_in(const std::optional<std::filesystem::path>& 
   bool may_replace = persist && folder.has_value();
   if (may_replace) os::remove_unfinished_replacements(*folder / kIdentityFileName, kUnfinishedWriteAge);
   if (folder) {
-    auto content = os::read_whole_file(*folder / kIdentityFileName);
+    auto content = read_identity_file(*folder / kIdentityFileName, protection.user());
     if (content) {
       auto plain = protection.unprotect(*content);
       if (plain && plain->size() == kKeyPairBytes) {
@@ -68,10 +87,9 @@ Identity load_or_create_identity_in(const std::optional<std::filesystem::path>& 
         return identity;
       }
       crypto::wipe(content->data(), content->size());
-    } else if (content.error() != std::errc::no_such_file_or_directory &&
-               content.error() != std::errc::not_a_directory) {
+    } else if (content.error()) {
       // Permission or I/O trouble says nothing about the key itself: keep the file.
-      log_line("identity.key could not be read (" + content.error().message() +
+      log_line("identity.key could not be read (" + *content.error() +
                "); using a new identity for this run without saving it");
       may_replace = false;
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 
 #include "identity/data_dir.h"
 #include "identity/id.h"
@@ -112,6 +113,34 @@ TEST_F(IdentityFileTest, ReadErrorOtherThanMissingLeavesTheFileAlone) {
   EXPECT_EQ(testing::read_text(file / "inside"), "kept");
 }
 
+TEST_F(IdentityFileTest, OnlyARegularFileOfTheUsersOwnIsRead) {
+  Identity pair = load(false);
+  std::filesystem::path elsewhere = dir / "pair.key";
+  ASSERT_TRUE(os::write_file_replacing(elsewhere, raw_pair(pair)));
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to a pair", [&] { std::filesystem::create_symlink(elsewhere, file); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a file too big", [&] { testing::write_text(file, std::string(1 << 20, 'x')); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(os::create_private_directories(folder));
+    c.make();
+    auto made = std::filesystem::symlink_status(file).type();
+    ::testing::internal::CaptureStderr();
+    Identity got = load(true);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("identity.key could not be read"))
+        << c.what;
+    EXPECT_NE(keypair_id(got), keypair_id(pair)) << c.what;
+    EXPECT_NE(keypair_id(load(true)), keypair_id(got)) << c.what << ": saved";
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), made) << c.what << ": replaced";
+  }
+  EXPECT_EQ(*os::read_whole_file(elsewhere), raw_pair(pair));
+}
+
 TEST_F(IdentityFileTest, AStartTakesAwayAWriteThatACrashCutShortButNotOneUnderWay) {
   Identity saved = load(true);
   // A crash left one a while ago; another window of the user is writing the other now.
@@ -170,6 +199,28 @@ TEST(IdentityForInvokingUser, AnElevatedRunSavesTheIdentityAsTheUsersOwn) {
     EXPECT_EQ(info.st_gid, nobody.gid) << made;
   }
   EXPECT_EQ(keypair_id(load_or_create_identity_in(folder, true, users)), keypair_id(saved));
+}
+
+// The user points their data folder at one of root's holding a 64-byte file: the elevated run
+// neither takes it as their key pair nor saves it sealed for them.
+TEST(IdentityForInvokingUser, AnElevatedRunTakesNoFileOfRootsThroughTheUsersFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  testing::ScopedEnv env;
+  env.set("TMPDIR", dir.path().string());
+  const os::FileOwner nobody{65534, 65534};
+  os::UserProtection users(dir / "home/.local/share/tavro-protect/user.key", nobody);
+  std::filesystem::path roots = dir / "root-only";
+  ASSERT_TRUE(os::create_private_directories(roots));
+  crypto::Bytes secret(64, 0x42);
+  ASSERT_TRUE(os::write_file_replacing(roots / "identity.key", secret));
+  std::filesystem::create_directories(dir / "home");
+  std::filesystem::create_directory_symlink(roots, dir / "home/TAVRO");
+
+  Identity got = load_or_create_identity_in(dir / "home/TAVRO", true, users);
+  crypto::Bytes got_bytes(got.private_key.data(), got.private_key.data() + 32);
+  EXPECT_NE(got_bytes, crypto::Bytes(secret.begin(), secret.begin() + 32));
+  EXPECT_EQ(*os::read_whole_file(roots / "identity.key"), secret);
 }
 
 }  // namespace
