@@ -37,7 +37,7 @@ mkdir -p build-fuzz/tunnel-corpus
 tail -n 1 build-fuzz/fuzz-tunnel.log
 
 # The benchmarks are measured by hand; here they only have to run.
-for bench in transport_bench handshake_bench tunnel_bench; do
+for bench in transport_bench handshake_bench tunnel_bench fonts_bench; do
   if ! "./build/bench/$bench" --benchmark_min_time=0.01 >build/bench.log 2>&1; then
     cat build/bench.log >&2
     exit 1

@@ -9,6 +9,9 @@ packages=(
   # libraries
   libsodium-dev libb2-dev libicu-dev
   libimgui-dev libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core fonts-symbola
+  # the installed fonts behind the built-in ones: found through fontconfig; Chinese, Japanese
+  # and Korean from WenQuanYi Micro Hei (5 MB)
+  libfontconfig-dev fonts-wqy-microhei
   libturbojpeg0-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   libx11-dev libxext-dev libxtst-dev libxrandr-dev
@@ -20,6 +23,8 @@ packages=(
   # the X core fonts of the error box, full screen (a window manager), the clipboard, reading
   # the window's texts off a screenshot, pictures, pings and the test relay's certificates
   xfonts-base x11-xserver-utils openbox xclip tesseract-ocr imagemagick iputils-ping openssl ca-certificates
+  # reading chat in Polish, Greek, Russian and Chinese
+  tesseract-ocr-pol tesseract-ocr-ell tesseract-ocr-rus tesseract-ocr-chi-sim
 )
 
 missing=()

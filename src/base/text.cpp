@@ -67,6 +67,19 @@ std::string replace_invalid_utf8(std::string_view text) {
   return out;
 }
 
+Utf8Character utf8_character_at(std::string_view text, std::size_t at) {
+  Sequence sequence = sequence_at(text, at);
+  if (!sequence.valid) return {U'\uFFFD', sequence.bytes};
+  auto lead = static_cast<std::uint8_t>(text[at]);
+  if (sequence.bytes == 1) return {lead, 1};
+  // The lead byte keeps 7 - length bits of the value; every further byte 6.
+  char32_t code_point = lead & (0x7F >> sequence.bytes);
+  for (std::size_t i = 1; i < sequence.bytes; ++i) {
+    code_point = code_point << 6 | (static_cast<std::uint8_t>(text[at + i]) & 0x3F);
+  }
+  return {code_point, sequence.bytes};
+}
+
 std::vector<std::string> split_at(std::string_view text, char separator) {
   std::vector<std::string> pieces;
   std::size_t start = 0;

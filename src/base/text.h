@@ -11,6 +11,14 @@ bool is_valid_utf8(std::string_view text);
 // The text with one U+FFFD for each maximal ill-formed part, as the Unicode standard recommends.
 std::string replace_invalid_utf8(std::string_view text);
 
+// The character that starts at text[at] (at < text.size()) and its length in bytes; a maximal
+// ill-formed part reads as one U+FFFD of that part's length.
+struct Utf8Character {
+  char32_t code_point;
+  std::size_t bytes;
+};
+Utf8Character utf8_character_at(std::string_view text, std::size_t at);
+
 // The pieces between every separator, empty pieces included; no trimming.
 std::vector<std::string> split_at(std::string_view text, char separator);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "ui/character_demand.h"
 
 namespace tavro::ui {
 namespace {
@@ -80,6 +81,7 @@ std::string drawable_outside_text(std::string_view text) {
       shown += valid[i++];
     }
   }
+  character_demand().note(shown);
   return drawable_text(shown);
 }
 

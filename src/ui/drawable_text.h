@@ -20,7 +20,8 @@ std::span<const Pictograph> pictographs();
 std::string drawable_text(std::string_view utf8);
 
 // A text from outside (a partner, the relay, a path) as it is drawn: ill-formed UTF-8 and
-// every control character but line feed and tab as U+FFFD, then drawable_text.
+// every control character but line feed and tab as U+FFFD, then drawable_text. Its characters
+// are noted in the character demand, so that the fonts take those they lack.
 std::string drawable_outside_text(std::string_view text);
 
 }  // namespace tavro::ui

@@ -35,6 +35,11 @@ class DrawingLayer {
   // The largest texture side this layer accepts.
   virtual std::uint32_t max_texture_side() const = 0;
 
+  // Makes the fonts' texture from the font atlas, in place of the one before: once the layer
+  // is open, and whenever the atlas was built anew between frames. The atlas's own copy of
+  // the pixels is freed then: the texture holds them.
+  virtual std::expected<void, std::string> upload_font_atlas() = 0;
+
   virtual void new_frame() = 0;
   // Clears, draws the frame's lists; the picture stays in the back buffer until present().
   virtual void render(ImDrawData* draw_data) = 0;

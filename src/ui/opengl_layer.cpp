@@ -31,6 +31,21 @@ class OpenGlDrawingLayer final : public DrawingLayer {
   std::optional<AdapterDescription> adapter() const override { return std::nullopt; }
   std::uint32_t max_texture_side() const override { return max_texture_side_; }
 
+  std::expected<void, std::string> upload_font_atlas() override {
+    // The first upload makes the shaders too, which the back-end would otherwise make with a
+    // texture of its own in the first frame.
+    bool made = false;
+    if (device_objects_made_) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      made = ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+      made = device_objects_made_ = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    }
+    if (!made) return std::unexpected(std::string("could not make the fonts' texture"));
+    ImGui::GetIO().Fonts->ClearTexData();
+    return {};
+  }
+
   void new_frame() override {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -117,6 +132,7 @@ class OpenGlDrawingLayer final : public DrawingLayer {
   SDL_Window* window_;
   SDL_GLContext context_;
   std::uint32_t max_texture_side_ = 0;
+  bool device_objects_made_ = false;
 };
 
 }  // namespace

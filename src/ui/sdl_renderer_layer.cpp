@@ -59,6 +59,13 @@ class SdlRendererLayer final : public DrawingLayer {
   std::optional<AdapterDescription> adapter() const override { return adapter_; }
   std::uint32_t max_texture_side() const override { return max_texture_side_; }
 
+  std::expected<void, std::string> upload_font_atlas() override {
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    if (!ImGui_ImplSDLRenderer_CreateFontsTexture()) return std::unexpected(sdl_failure("could not make the fonts' texture"));
+    ImGui::GetIO().Fonts->ClearTexData();
+    return {};
+  }
+
   void new_frame() override {
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <chrono>
 
+#include "ui/character_demand.h"
 #include "ui/fonts.h"
 #include "ui/frame_input_recorder.h"
 #include "ui/layer_common.h"
@@ -172,6 +173,29 @@ void carry_out(SDL_Window* window, DrawingLayer& layer, WindowCommands& commands
   if (commands.close) closing = true;
 }
 
+// Pasted text reaches a text box through the toolkit's clipboard reader, within a frame: noted
+// there, its characters join the atlas before the next one.
+const char* (*backend_clipboard_reader)(void*) = nullptr;
+
+const char* read_clipboard_noting(void* user_data) {
+  const char* text = backend_clipboard_reader != nullptr ? backend_clipboard_reader(user_data) : nullptr;
+  if (text != nullptr) character_demand().note(text);
+  return text;
+}
+
+void note_pasted_text() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.GetClipboardTextFn == read_clipboard_noting) return;
+  backend_clipboard_reader = io.GetClipboardTextFn;
+  io.GetClipboardTextFn = read_clipboard_noting;
+}
+
+// Between frames: the characters that the last frame's texts and this frame's typing brought.
+std::expected<void, std::string> take_new_characters(DrawingLayer& layer) {
+  if (!add_new_characters(layer.max_texture_side())) return {};
+  return layer.upload_font_atlas();
+}
+
 std::optional<GuiContext::Clock::time_point> earliest(std::optional<GuiContext::Clock::time_point> a,
                                                       std::optional<GuiContext::Clock::time_point> b) {
   if (!a || !b) return a ? a : b;
@@ -222,6 +246,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   load_fonts();
   auto layer = open_drawing_layer(window.window, choice);
   if (!layer) return std::unexpected(layer.error());
+  if (auto uploaded = (*layer)->upload_font_atlas(); !uploaded) return std::unexpected(uploaded.error());
+  note_pasted_text();
 
   GuiContext context(**layer, wake_up);
   std::unique_ptr<Application> application = create(context);
@@ -264,6 +290,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
         frames_owed = std::max(frames_owed, 1);
       } else {
         input.record(event);
+        // Typed characters are in the atlas before the box draws them.
+        if (event.type == SDL_TEXTINPUT) character_demand().note(event.text.text);
         ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) take_event_modifiers(event.key.keysym.mod);
         if (event.type == SDL_QUIT) closing = true;
@@ -276,6 +304,7 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     auto due = earliest(context.next_frame_at(), full_screen.check_at());
     if (frames_owed == 0 && !(due && *due <= GuiContext::Clock::now())) continue;
 
+    if (auto taken = take_new_characters(**layer); !taken) return std::unexpected(taken.error());
     context.forget_repaint_requests();
     context.begin_frame(input.take(), full_screen.read(window.window));
     (*layer)->new_frame();
@@ -291,6 +320,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     carry_out(window.window, **layer, commands, full_screen, closing);
     (*layer)->present();
     if (frames_owed > 0) --frames_owed;
+    // A text drew characters that the atlas lacks: the next frame draws them.
+    if (character_demand().has_new()) frames_owed = std::max(frames_owed, 1);
     settling_frames = windows_settling() ? settling_frames + 1 : 0;
     if (settling_frames > 0 && settling_frames <= kMaxSettlingFrames) frames_owed = std::max(frames_owed, 1);
   }

@@ -9,6 +9,10 @@ class NoDrawingLayer final : public DrawingLayer {
   explicit NoDrawingLayer(std::uint32_t max_side) : max_side_(max_side) {}
   std::optional<AdapterDescription> adapter() const override { return std::nullopt; }
   std::uint32_t max_texture_side() const override { return max_side_; }
+  std::expected<void, std::string> upload_font_atlas() override {
+    ++font_uploads;
+    return {};
+  }
   void new_frame() override {}
   void render(ImDrawData*) override {}
   std::expected<RgbaImage, std::string> read_pixels() override { return RgbaImage{}; }
@@ -26,6 +30,7 @@ class NoDrawingLayer final : public DrawingLayer {
   std::uintptr_t textures_made = 0;
   int textures_updated = 0;
   int textures_released = 0;
+  int font_uploads = 0;
 
  private:
   std::uint32_t max_side_;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "main/software_drawing.h"
+#include "ui/drawable_text.h"
 #include "ui/fonts.h"
 
 namespace tavro::ui {
@@ -233,6 +234,45 @@ TEST(WindowShell, EveryTableFontIsLoaded) {
     context.close();
   });
   ASSERT_TRUE(run.has_value()) << run.error();
+}
+
+// The sum of the colour differences between two parts of the same size of two pictures.
+long difference(const RgbaImage& a, ImVec2 at_a, const RgbaImage& b, ImVec2 at_b, ImVec2 size) {
+  long sum = 0;
+  for (int y = 0; y < static_cast<int>(size.y); ++y) {
+    for (int x = 0; x < static_cast<int>(size.x) * 4; ++x) {
+      auto pixel = [&](const RgbaImage& image, ImVec2 at) {
+        return image.pixels[(static_cast<std::size_t>(at.y) + y) * image.width * 4 + static_cast<std::size_t>(at.x) * 4 + x];
+      };
+      sum += std::abs(pixel(a, at_a) - pixel(b, at_b));
+    }
+  }
+  return sum;
+}
+
+// A text from outside with characters that the start atlas lacks: drawn as replacement
+// characters in its first frame, as itself once the shell has taken them between frames and
+// uploaded the atlas again, on every layer; replacement characters drawn beside it look the same
+// before and after, so the texture matches the atlas built anew.
+TEST(WindowShell, ATextsNewCharactersAreDrawnFromTheNextFrameOn) {
+  const ImVec2 text_at(10, 10), replacement_at(10, 50), size(90, 24);
+  for (const NamedLayer& layer : all_layers()) {
+    std::optional<RgbaImage> before, after;
+    auto run = run_script(layer.choice, [&](std::uint64_t frame, GuiContext& context) {
+      ImDrawList* painter = ImGui::GetForegroundDrawList();
+      painter->AddText(font(TextStyle::Heading), 18, text_at, IM_COL32_BLACK, drawable_outside_text("ż你€").c_str());
+      painter->AddText(font(TextStyle::Heading), 18, replacement_at, IM_COL32_BLACK, "\uFFFD\uFFFD\uFFFD");
+      if (frame == 1) context.take_screenshot([&](const RgbaImage& shot) { before = shot; });
+      if (frame == 3) context.take_screenshot([&](const RgbaImage& shot) { after = shot; });
+      if (frame == 4) context.close();
+      context.request_repaint();
+    });
+    ASSERT_TRUE(run.has_value()) << layer.name << ": " << run.error();
+    ASSERT_TRUE(before && after) << layer.name;
+    EXPECT_EQ(difference(*before, text_at, *before, replacement_at, size), 0) << layer.name << ": not drawn at first";
+    EXPECT_GT(difference(*after, text_at, *after, replacement_at, size), 10000) << layer.name << ": not drawn after";
+    EXPECT_LT(difference(*before, replacement_at, *after, replacement_at, size), 2000) << layer.name;
+  }
 }
 
 }  // namespace
