@@ -429,6 +429,93 @@ TEST_F(Frames, TheRemoteViewSendsTheFramesInputOnceAPictureShows) {
   EXPECT_EQ(app.held_down, HeldDown{});
 }
 
+// A controlling App of 1200 by 780 with a 64 by 32 picture (1200 by 600, 90 points down) and
+// the commands it sends to the session thread.
+class ControllingFrames : public Frames {
+ protected:
+  ControllingFrames() {
+    ImGui::GetIO().DisplaySize = ImVec2(1200, 780);
+    auto [sender, commands] = make_channel<net::NetCommand>();
+    app.net_commands = std::move(sender);
+    receiver.emplace(std::move(commands));
+    set_status(app, {S::Controlling{}});
+    frame(app);
+  }
+
+  void show_picture() {
+    app.session->with([](net::SessionState& state) {
+      state.frame_seq = 1;
+      state.frame = net::RemoteFrame{std::vector<std::uint8_t>(64 * 32 * 4, 9), 64, 32};
+    });
+  }
+
+  // A frame with these events, the toolkit seeing the pointer and the left button as they end.
+  void frame_with(std::vector<FrameEvent> events, ImVec2 pointer, bool left_down) {
+    ImGui::GetIO().MousePos = pointer;
+    ImGui::GetIO().MouseDown[0] = left_down;
+    input.events = std::move(events);
+    frame(app);
+  }
+
+  std::vector<net::InputEvent> sent() {
+    std::vector<net::InputEvent> events;
+    for (auto next = receiver->try_recv(); std::holds_alternative<net::NetCommand>(next); next = receiver->try_recv()) {
+      events.push_back(std::get<net::NetCommand::Input>(std::get<net::NetCommand>(next).command).event);
+    }
+    return events;
+  }
+
+  static FrameEvent left(bool pressed, ImVec2 at) { return {FrameEvent::Button{PointerButton::Primary, pressed, at, {}}}; }
+  static FrameEvent move(ImVec2 at) { return {FrameEvent::PointerMoved{at}}; }
+
+  App app;
+  std::optional<Receiver<net::NetCommand>> receiver;
+};
+
+TEST_F(ControllingFrames, AClickOnAWindowOverThePictureStaysInTheWindow) {
+  show_picture();
+  app.about_open = true;
+  frame(app);
+  frame(app);
+  ImGuiWindow* about = ImGui::FindWindowByName("About TAVRO");
+  ASSERT_TRUE(about != nullptr && about->Active && !about->Hidden);
+  // Its lower middle lies over the picture.
+  ImVec2 on_about(about->Pos.x + about->Size.x / 2, about->Pos.y + about->Size.y - 8);
+  ASSERT_GT(on_about.y, 90.0f);
+  (void)sent();
+  frame_with({move(on_about), left(true, on_about)}, on_about, true);
+  frame_with({left(false, on_about)}, on_about, false);
+  EXPECT_TRUE(sent().empty());
+  // Beside it the picture is the partner's: the test sees what goes out.
+  ImVec2 beside(about->Pos.x + about->Size.x + 40, on_about.y);
+  frame_with({move(beside), left(true, beside)}, beside, true);
+  frame_with({left(false, beside)}, beside, false);
+  std::vector<net::InputEvent> events = sent();
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[2], (net::InputEvent{net::InputEvent::Button{0, true}}));
+  EXPECT_EQ(events[4], (net::InputEvent{net::InputEvent::Button{0, false}}));
+}
+
+TEST_F(ControllingFrames, DraggingTheChatPanelsEdgeOverThePictureMovesNothing) {
+  app.chat_open = true;
+  frame(app);
+  ImGuiWindow* chat = ImGui::FindWindowByName("chat");
+  ASSERT_TRUE(chat != nullptr && chat->Active);
+  ImVec2 edge(chat->Pos.x + 1, 400);
+  // The drag begins while the partner's screen is awaited and goes on once it shows: the view
+  // did not see the press, the toolkit's edge holds the mouse.
+  frame_with({move(edge)}, edge, false);
+  frame_with({left(true, edge)}, edge, true);
+  show_picture();
+  for (float x : {800.0f, 600.0f, 400.0f}) frame_with({move(ImVec2(x, 400))}, ImVec2(x, 400), true);
+  frame_with({left(false, ImVec2(400, 400))}, ImVec2(400, 400), false);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_GT(app.chat_panel_width, 700.0f);  // the panel did follow the pointer
+  // Let go, the pointer is the partner's again.
+  frame_with({move(ImVec2(300, 300))}, ImVec2(300, 300), false);
+  EXPECT_EQ(sent().size(), 1u);
+}
+
 TEST_F(Frames, DrawingTheChatMarksEveryMessageRead) {
   App app;
   app.session->with([](net::SessionState& state) {
