@@ -131,10 +131,17 @@ void chat_title(App& app, GuiContext& context) {
     bool shown = ImGui::BeginChild("messages", ImVec2(0, height), false);
     EndScope end(ImGui::EndChild);
     if (shown) {
-      ChatListScroll list{ImGui::GetScrollY(), ImGui::GetScrollMaxY()};
+      // Where the frame before left the list while it followed, kept with the list.
+      ImGuiStorage& storage = *ImGui::GetStateStorage();
+      const ImGuiID left_at_id = ImGui::GetID("left-at");
+      float left_at = storage.GetFloat(left_at_id, -1.0f);
+      ChatListScroll list{ImGui::GetScrollY(), ImGui::GetScrollMaxY(), 0,
+                          left_at >= 0 ? std::optional(left_at) : std::nullopt};
       chat_panel_body(app.session);
       list.bottom_now = scroll_bottom_now();
-      if (chat_list_follows(list)) {
+      ChatListFollow follow = chat_list_follow(list);
+      storage.SetFloat(left_at_id, follow.left_at.value_or(-1.0f));
+      if (follow.to_bottom) {
         // Past the bottom: the toolkit stops the list at its end as the next frame begins, and
         // that frame follows at once.
         ImGui::SetScrollY(std::ceil(list.bottom_now));

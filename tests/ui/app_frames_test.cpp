@@ -561,6 +561,13 @@ TEST_F(Frames, TheChatListFollowsNewMessagesWhileAtTheBottomAndStaysWhereTheUser
                              << list()->Pos.y + list()->Size.y;
   }
   ASSERT_GT(list()->ScrollMax.y, 200.0f);  // the list did overflow
+  // The byte counter of an over-long text takes a line off the list: its end stays in view.
+  app.chat_input = std::string(1400, 'x');
+  frames_after_wake_up();
+  EXPECT_TRUE(at_bottom());
+  app.chat_input.clear();
+  frames_after_wake_up();
+  EXPECT_TRUE(at_bottom());
   // The user turns the wheel up over the list: new messages leave it where it is.
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = ImVec2(list()->Pos.x + 20, list()->Pos.y + 40);
