@@ -241,6 +241,7 @@ void react_to_status(App& app, GuiContext& context, const net::SessionStatus& no
     app.remote_texture.reset();
     app.last_modifiers = {};
     app.held_down = {};
+    app.held_here = {};
     app.last_pointer.reset();
     app.texture_failure_logged = false;
   }

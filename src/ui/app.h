@@ -64,6 +64,8 @@ struct App final : Application {
   ModifierState last_modifiers;
   // The keys and buttons the partner was sent as pressed and not yet released.
   HeldDown held_down;
+  // The buttons pressed on TAVRO's own things and not yet released.
+  ButtonsHeldHere held_here{};
   // A picture the drawing layer could not take is logged once a session.
   bool texture_failure_logged = false;
 };

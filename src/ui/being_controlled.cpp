@@ -5,10 +5,12 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ui/app.h"
 #include "ui/app_layout.h"
+#include "ui/chat_scroll.h"
 #include "ui/content_frame.h"
 #include "ui/drawable_text.h"
 #include "ui/palette.h"
@@ -48,6 +50,26 @@ void edge_grip(float& wanted_width) {
   if (ImGui::IsItemActive()) wanted_width -= ImGui::GetIO().MouseDelta.x;
   ImGui::PopClipRect();
   ImGui::SetCursorScreenPos(content);
+}
+
+// The farthest the list being drawn can scroll with what it holds so far, as the toolkit
+// reckons it when the next frame begins.
+float scroll_bottom_now() {
+  const ImGuiWindow* list = ImGui::GetCurrentWindow();
+  float content = list->DC.CursorMaxPos.y - list->DC.CursorStartPos.y;
+  return std::max(0.0f, content + 2 * list->WindowPadding.y - list->InnerRect.GetHeight());
+}
+
+// The toolkit keeps a box's undo steps when it hands the box the keyboard back, and undoing the
+// steps of a text that went out with a message breaks the box's text: they go with the text.
+void forget_undo_steps(ImGuiID box) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(box);
+  if (state == nullptr) return;
+  ImStb::StbUndoState& undo = state->Stb.undostate;
+  undo.undo_point = 0;
+  undo.undo_char_point = 0;
+  undo.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+  undo.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
 }
 
 void bubble(const net::ChatLine& line) {
@@ -90,15 +112,15 @@ void being_controlled_screen(const std::string& partner_text, const std::optiona
   if (used < min_height) ImGui::Dummy(ImVec2(width, min_height - used));
 }
 
-void chat_side_panel(PanelArea& area, App& app, GuiContext&) {
+void chat_side_panel(PanelArea& area, App& app, GuiContext& context) {
   float width = chat_panel_width(app.chat_panel_width, area.max.x - area.min.x);
   app.chat_panel_width = width;
   auto chat = right_panel(area, "chat", width, {rgb(palette::kWhite), rgb(palette::kBorder), {10, 10}});
   edge_grip(app.chat_panel_width);
-  chat_title(app);
+  chat_title(app, context);
 }
 
-void chat_title(App& app) {
+void chat_title(App& app, GuiContext& context) {
   label("Chat", font(FontFace::Strong, 15), palette::kBodyText);
   ImGui::Separator();
   std::optional<std::string> counter = chat_byte_counter(app.chat_input);
@@ -109,10 +131,22 @@ void chat_title(App& app) {
     bool shown = ImGui::BeginChild("messages", ImVec2(0, height), false);
     EndScope end(ImGui::EndChild);
     if (shown) {
-      // Scrolled to the bottom, the list follows new messages; scrolled up, it stays.
-      bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+      // Where the frame before left the list while it followed, kept with the list.
+      ImGuiStorage& storage = *ImGui::GetStateStorage();
+      const ImGuiID left_at_id = ImGui::GetID("left-at");
+      float left_at = storage.GetFloat(left_at_id, -1.0f);
+      ChatListScroll list{ImGui::GetScrollY(), ImGui::GetScrollMaxY(), 0,
+                          left_at >= 0 ? std::optional(left_at) : std::nullopt};
       chat_panel_body(app.session);
-      if (at_bottom) ImGui::SetScrollHereY(1.0f);
+      list.bottom_now = scroll_bottom_now();
+      ChatListFollow follow = chat_list_follow(list);
+      storage.SetFloat(left_at_id, follow.left_at.value_or(-1.0f));
+      if (follow.to_bottom) {
+        // Past the bottom: the toolkit stops the list at its end as the next frame begins, and
+        // that frame follows at once.
+        ImGui::SetScrollY(std::ceil(list.bottom_now));
+        context.request_repaint();
+      }
     }
   }
   if (counter) label(*counter, font(TextStyle::Small), palette::kRed);
@@ -135,22 +169,11 @@ void chat_panel_body(const net::SessionShared& session) {
 }
 
 void chat_input_row(const std::optional<net::NetCommandSender>& net_commands, std::string& chat_input) {
-  // Whether a message went in the last frame: the box takes the keyboard back before it is
-  // drawn (a focus request made after "Send" would go to the button, the last item).
-  ImGuiStorage& storage = *ImGui::GetStateStorage();
-  const ImGuiID refocus = ImGui::GetID("##chat-refocus");
-  if (storage.GetBool(refocus)) {
-    storage.SetBool(refocus, false);
-    ImGui::SetKeyboardFocusHere();
-  }
-  bool entered = false;
-  {
-    TextBoxFrame frame;
-    ItemWidthScope width(std::max(1.0f, ImGui::GetContentRegionAvail().x - kSendButtonRoom));
-    ImGui::InputTextWithHint("##chat-message", "Type a message", &chat_input);
-    entered = submitted_by_enter();
-  }
-  ImGui::SameLine();
+  ImVec2 row = ImGui::GetCursorPos();
+  float box_width = std::max(1.0f, ImGui::GetContentRegionAvail().x - kSendButtonRoom);
+  // "Send" is drawn first, at the box's right: the box is then the last item, which can be
+  // handed the keyboard back in the frame of its Enter.
+  ImGui::SetCursorPos(ImVec2(row.x + box_width + ImGui::GetStyle().ItemSpacing.x, row.y));
   bool clicked = false;
   {
     // As high as the box beside it.
@@ -158,9 +181,25 @@ void chat_input_row(const std::optional<net::NetCommandSender>& net_commands, st
     height.push(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, kTextBoxPaddingY));
     clicked = ImGui::Button("Send");
   }
-  if (decide_chat_send(clicked || entered, chat_input) != ChatSend::Send) return;
-  net::send_net_command(net_commands, {net::NetCommand::SendChat{std::exchange(chat_input, {})}});
-  storage.SetBool(refocus, true);
+  ImGui::SetCursorPos(row);
+  bool entered = false;
+  ImGuiID box = 0;
+  {
+    TextBoxFrame frame;
+    ItemWidthScope width(box_width);
+    ImGui::InputTextWithHint("##chat-message", "Type a message", &chat_input);
+    box = ImGui::GetItemID();
+    entered = submitted_by_enter();
+  }
+  ChatAsked asked = entered ? ChatAsked::ByEnter : clicked ? ChatAsked::BySendButton : ChatAsked::No;
+  ChatSend outcome = decide_chat_send(asked != ChatAsked::No, chat_input);
+  if (outcome == ChatSend::Send) {
+    net::send_net_command(net_commands, {net::NetCommand::SendChat{std::exchange(chat_input, {})}});
+    forget_undo_steps(box);
+  }
+  // The toolkit gives it in the next frame; the window shell keeps the keys typed meanwhile
+  // for the box.
+  if (chat_box_takes_keyboard(asked, outcome)) ImGui::SetKeyboardFocusHere(-1);
 }
 
 }  // namespace tavro::ui

@@ -22,7 +22,7 @@ void being_controlled_screen(const std::string& partner_text, const std::optiona
 void chat_side_panel(PanelArea& area, App& app, GuiContext& context);
 
 // The panel's content: heading, the messages and the input row.
-void chat_title(App& app);
+void chat_title(App& app, GuiContext& context);
 
 // The messages as bubbles; drawing them marks every received one as read.
 void chat_panel_body(const net::SessionShared& session);

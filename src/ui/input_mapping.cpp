@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ranges>
 
 #include "ui/virtual_key_table.h"
@@ -40,6 +41,19 @@ void release_everything(ForwardedInput& forwarded, std::vector<InputEvent>& out)
   sync_modifier_keys(forwarded, ModifierState{}, out);
 }
 
+// Over something of TAVRO's own: beyond the view's area, the bar or one of the windows over the
+// view. The area ends before its right and bottom edges, where the next panel's first points lie.
+bool over_tavro(const RemoteViewGeometry& view, ImVec2 p) {
+  if (view.panel) {
+    const ScreenRect& area = *view.panel;
+    if (p.x < area.min.x || p.y < area.min.y || p.x >= area.max.x || p.y >= area.max.y) return true;
+  }
+  if (view.bar && view.bar->contains(p)) return true;
+  return std::ranges::any_of(view.windows_over, [p](const ScreenRect& window) { return window.contains(p); });
+}
+
+bool any_held(const ButtonsHeldHere& held) { return std::ranges::any_of(held, std::identity{}); }
+
 class Mapper {
  public:
   Mapper(const RemoteViewGeometry& view, ForwardedInput& forwarded, std::vector<InputEvent>& out)
@@ -47,7 +61,7 @@ class Mapper {
 
   void operator()(const FrameEvent::PointerMoved& moved) {
     ImVec2 p = moved.position;
-    if (!view_.hovered || !pressable(p)) return;
+    if (!move_goes_out(view_, p, any_held(forwarded_.held_here))) return;
     if (forwarded_.last_pointer && forwarded_.last_pointer->x == p.x && forwarded_.last_pointer->y == p.y) return;
     forwarded_.last_pointer = p;
     out_.push_back(move_to(p));
@@ -57,9 +71,17 @@ class Mapper {
     std::optional<std::uint8_t> number = wire_button(event.button);
     if (!number) return;
     bool& held = forwarded_.held_down.buttons[*number];
+    bool& held_here = forwarded_.held_here[*number];
     if (event.pressed) {
-      if (!pressable(event.position)) return;
+      switch (press_goes(view_, event.position, any_held(forwarded_.held_here))) {
+        case PressGoes::Here: held_here = true; return;
+        case PressGoes::Nowhere: return;
+        case PressGoes::ToPartner: break;
+      }
       if (!view_.focused) sync_modifier_keys(forwarded_, event.modifiers, out_);
+    } else if (held_here) {
+      held_here = false;  // the end of a press that stayed here
+      return;
     } else if (!held) {
       return;  // its press was not forwarded
     }
@@ -70,7 +92,7 @@ class Mapper {
   }
 
   void operator()(const FrameEvent::Wheel& wheel) {
-    if (!view_.hovered || (wheel.position && over_bar(*wheel.position))) return;
+    if (!view_.hovered || (wheel.position && over_tavro(view_, *wheel.position))) return;
     if (std::optional<std::int16_t> value = wheel_value(wheel.delta)) out_.push_back({InputEvent::Wheel{*value}});
   }
 
@@ -91,12 +113,13 @@ class Mapper {
     }
   }
 
-  void operator()(const FrameEvent::FocusLost&) { release_everything(forwarded_, out_); }
+  void operator()(const FrameEvent::FocusLost&) {
+    release_everything(forwarded_, out_);
+    // The releases of what TAVRO held may go to another window now.
+    forwarded_.held_here = {};
+  }
 
  private:
-  bool over_bar(ImVec2 p) const { return view_.bar && view_.bar->contains(p); }
-  bool pressable(ImVec2 p) const { return picture_.contains(p) && !over_bar(p); }
-
   InputEvent move_to(ImVec2 p) const {
     return {InputEvent::PointerMove{(p.x - picture_.min.x) / picture_.width(), (p.y - picture_.min.y) / picture_.height()}};
   }
@@ -118,6 +141,18 @@ float wheel_delta(float amount, WheelUnit unit) {
   return 0.0f;
 }
 
+PressGoes press_goes(const RemoteViewGeometry& view, ImVec2 p, bool held_here) {
+  // A drag that began on TAVRO's own things stays theirs until its release.
+  if (held_here || view.mouse_held_elsewhere || over_tavro(view, p)) return PressGoes::Here;
+  if (!view.picture || !view.picture->contains(p)) return PressGoes::Nowhere;
+  return PressGoes::ToPartner;
+}
+
+bool move_goes_out(const RemoteViewGeometry& view, ImVec2 p, bool held_here) {
+  return view.hovered && !held_here && !view.mouse_held_elsewhere && view.picture && view.picture->contains(p) &&
+         !over_tavro(view, p);
+}
+
 std::optional<std::int16_t> wheel_value(float delta) {
   if (std::isnan(delta)) return std::nullopt;
   auto value = static_cast<std::int16_t>(std::trunc(std::clamp(delta, -kWheelBound, kWheelBound)));
@@ -137,7 +172,11 @@ MappedInput map_frame_input(const FrameInput& input, const RemoteViewGeometry& v
   std::vector<InputEvent> out;
   bool usable = view.picture && view.picture->width() >= 1.0f && view.picture->height() >= 1.0f;
   if (!usable || view.focused) release_everything(forwarded, out);
-  if (!usable) return {std::move(out), std::move(forwarded)};
+  if (!usable) {
+    // Nothing is looked at without a picture, the releases of TAVRO's presses neither.
+    forwarded.held_here = {};
+    return {std::move(out), std::move(forwarded)};
+  }
   Mapper mapper(view, forwarded, out);
   for (const FrameEvent& event : input.events) std::visit(mapper, event.event);
   if (!view.focused) sync_modifier_keys(forwarded, input.modifiers, out);

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/app.h"
 #include "ui/fonts.h"
@@ -21,18 +22,48 @@ bool text_box_active_now() {
   return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
 }
 
+ScreenRect window_rect(const ImGuiWindow& window) {
+  return {window.Pos, ImVec2(window.Pos.x + window.Size.x, window.Pos.y + window.Size.y)};
+}
+
+// TAVRO's windows in front of the view where they showed in the frame before, the one the
+// user saw while making this frame's input: the windows drawn after the view are still where
+// they were, and one that only opens in this frame was not there to be clicked. Tooltips let
+// clicks through, as they do for the toolkit.
+std::vector<ScreenRect> windows_over(const ImGuiWindow* view) {
+  std::vector<ScreenRect> over;
+  const ImVector<ImGuiWindow*>& windows = GImGui->Windows;  // back to front
+  const auto* in_front = std::find(windows.begin(), windows.end(), view);
+  if (in_front == windows.end()) return over;
+  for (++in_front; in_front != windows.end(); ++in_front) {
+    const ImGuiWindow& window = **in_front;
+    if (!window.WasActive || window.Hidden) continue;
+    if ((window.Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoMouseInputs)) != 0) continue;
+    over.push_back(window_rect(window));
+  }
+  return over;
+}
+
+// Another of the toolkit's items holds the mouse: a drag that began on the chat panel's edge, a
+// window's title or a scroll bar before this frame. A text box holds only the keyboard.
+bool mouse_held_elsewhere(ImGuiID view_item) {
+  const ImGuiContext& g = *GImGui;
+  return ImGui::IsAnyMouseDown() && g.ActiveId != 0 && g.ActiveId != view_item && g.ActiveId != g.InputTextState.ID;
+}
+
 // Dear ImGui's own input (pointer moves, clicks, keys) reaches the toolkit's widgets; the
 // partner gets the events of the frame as the shell recorded them.
-void forward_input(App& app, GuiContext& context, const std::optional<ScreenRect>& picture, bool hovered) {
+void forward_input(App& app, GuiContext& context, RemoteViewGeometry view) {
   // The text box's state at the frame's start is what the toolkit last said it wants; a box
   // that gave up the keyboard in this frame (its Enter sending a chat) still counts.
-  bool focused = ImGui::GetIO().WantTextInput || text_box_active_now();
-  RemoteViewGeometry view{picture, app.remote_bar_rect, hovered, focused};
-  MappedInput mapped =
-      map_frame_input(context.frame_input(), view, {app.last_pointer, app.last_modifiers, std::move(app.held_down)});
+  view.focused = ImGui::GetIO().WantTextInput || text_box_active_now();
+  view.bar = app.remote_bar_rect;
+  MappedInput mapped = map_frame_input(context.frame_input(), view,
+                                       {app.last_pointer, app.last_modifiers, std::move(app.held_down), app.held_here});
   app.last_pointer = mapped.forwarded.last_pointer;
   app.last_modifiers = mapped.forwarded.last_modifiers;
   app.held_down = std::move(mapped.forwarded.held_down);
+  app.held_here = mapped.forwarded.held_here;
   for (const net::InputEvent& event : mapped.events) net::send_net_command(app.net_commands, {net::NetCommand::Input{event}});
 }
 
@@ -61,7 +92,7 @@ void remote_view(App& app, GuiContext& context) {
   if (!app.remote_texture) {
     waiting_for_screen(panel);
     // Nothing is looked at; only what the partner still holds down is let go.
-    forward_input(app, context, std::nullopt, false);
+    forward_input(app, context, {});
     return;
   }
   ScreenRect picture = picture_rect(panel, app.picture_size);
@@ -70,12 +101,17 @@ void remote_view(App& app, GuiContext& context) {
   ImGui::InvisibleButton("remote-picture", ImVec2(std::max(panel.width(), 1.0f), std::max(panel.height(), 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                              ImGuiButtonFlags_MouseButtonMiddle);
-  // Hovered means that no other window lies over the pointer; a press held elsewhere (on the
-  // bar's ground, say) does not stop the pointer from being the partner's.
-  bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  RemoteViewGeometry view;
+  view.picture = picture;
+  view.panel = panel;
+  // Hovered means that no other window lies over the pointer: a text box that has the
+  // keyboard does not stop the pointer from being the partner's; what holds the mouse does.
+  view.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  view.mouse_held_elsewhere = mouse_held_elsewhere(ImGui::GetItemID());
+  view.windows_over = windows_over(ImGui::GetCurrentWindow());
   ImGui::GetWindowDrawList()->AddImage(*app.remote_texture, picture.min, picture.max, ImVec2(0, 0), ImVec2(1, 1),
                                        IM_COL32_WHITE);
-  forward_input(app, context, picture, hovered);
+  forward_input(app, context, std::move(view));
 }
 
 }  // namespace tavro::ui

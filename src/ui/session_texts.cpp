@@ -69,6 +69,15 @@ ChatSend decide_chat_send(bool asked, const std::string& text) {
   return ChatSend::Send;
 }
 
+bool chat_box_takes_keyboard(ChatAsked asked, ChatSend outcome) {
+  switch (asked) {
+    case ChatAsked::No: return false;
+    case ChatAsked::ByEnter: return true;
+    case ChatAsked::BySendButton: return outcome == ChatSend::Send;
+  }
+  return false;
+}
+
 std::optional<std::string> chat_byte_counter(const std::string& text) {
   if (text.size() <= net::kMaxSentChatTextBytes) return std::nullopt;
   return std::to_string(text.size()) + " / " + std::to_string(net::kMaxSentChatTextBytes) + " bytes";

@@ -1,6 +1,6 @@
 #pragma once
 // The texts of a session's bars and chat: elapsed time, traffic, the buttons that count unread
-// messages, and whether a typed chat message goes out.
+// messages, whether a typed chat message goes out and where the keyboard goes then.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +42,13 @@ enum class ChatSend {
 
 // asked: Send was clicked, or Enter was pressed as the box gave up the keyboard.
 ChatSend decide_chat_send(bool asked, const std::string& text);
+
+enum class ChatAsked { No, ByEnter, BySendButton };
+
+// Whether the message box takes the keyboard back: after its Enter whatever became of the text
+// (the keys typed next to mend one that stayed must not reach the partner), after "Send" when
+// the message went.
+bool chat_box_takes_keyboard(ChatAsked asked, ChatSend outcome);
 
 // "1400 / 1355 bytes" while the text is longer than a message may be; none otherwise.
 std::optional<std::string> chat_byte_counter(const std::string& text);

@@ -41,6 +41,14 @@ bool windows_settling() {
   return false;
 }
 
+// A keyboard focus that the frame asked for (a text box taking the keyboard back after its
+// Enter) is given in the next frame, and a text box takes keys only from the frame after the one
+// that made it active: until then keys wait, so that none is lost.
+bool keyboard_focus_asked() {
+  const ImGuiContext& g = *GImGui;
+  return g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) != 0;
+}
+
 // The backend reads the modifiers from SDL's state at the time it handles the event, which is
 // already past it when several events were pumped at once (Ctrl+A would arrive without Ctrl);
 // each key event carries the state of its own moment.
@@ -258,6 +266,7 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   int frames_owed = kSettlingFrames;
   std::optional<SDL_Event> held;
   int settling_frames = 0;
+  bool keys_wait = false;
   while (!closing) {
     SDL_Event event;
     bool got = false;
@@ -275,10 +284,11 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     while (got) {
       // Dear ImGui sees only which keys and modifiers are down when a frame starts, and a text
       // box takes keys only from the frame after the click that made it active: a key event
-      // after a key press (Ctrl+A: the a, then the release of Ctrl) and keys after a click
-      // wait for the next frame.
+      // after a key press (Ctrl+A: the a, then the release of Ctrl), and keys after a click or
+      // after a frame that asked for the keyboard, wait for the next frame.
       bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-      if ((key && pressed_in_batch) || ((key || event.type == SDL_TEXTINPUT) && clicked_in_batch)) {
+      bool typed = key || event.type == SDL_TEXTINPUT;
+      if ((key && pressed_in_batch) || (typed && (clicked_in_batch || keys_wait))) {
         held = event;
         frames_owed = std::max(frames_owed, 1);
         break;
@@ -322,6 +332,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     if (frames_owed > 0) --frames_owed;
     // A text drew characters that the atlas lacks: the next frame draws them.
     if (character_demand().has_new()) frames_owed = std::max(frames_owed, 1);
+    keys_wait = keyboard_focus_asked();
+    if (keys_wait) frames_owed = std::max(frames_owed, 1);
     settling_frames = windows_settling() ? settling_frames + 1 : 0;
     if (settling_frames > 0 && settling_frames <= kMaxSettlingFrames) frames_owed = std::max(frames_owed, 1);
   }

@@ -429,6 +429,93 @@ TEST_F(Frames, TheRemoteViewSendsTheFramesInputOnceAPictureShows) {
   EXPECT_EQ(app.held_down, HeldDown{});
 }
 
+// A controlling App of 1200 by 780 with a 64 by 32 picture (1200 by 600, 90 points down) and
+// the commands it sends to the session thread.
+class ControllingFrames : public Frames {
+ protected:
+  ControllingFrames() {
+    ImGui::GetIO().DisplaySize = ImVec2(1200, 780);
+    auto [sender, commands] = make_channel<net::NetCommand>();
+    app.net_commands = std::move(sender);
+    receiver.emplace(std::move(commands));
+    set_status(app, {S::Controlling{}});
+    frame(app);
+  }
+
+  void show_picture() {
+    app.session->with([](net::SessionState& state) {
+      state.frame_seq = 1;
+      state.frame = net::RemoteFrame{std::vector<std::uint8_t>(64 * 32 * 4, 9), 64, 32};
+    });
+  }
+
+  // A frame with these events, the toolkit seeing the pointer and the left button as they end.
+  void frame_with(std::vector<FrameEvent> events, ImVec2 pointer, bool left_down) {
+    ImGui::GetIO().MousePos = pointer;
+    ImGui::GetIO().MouseDown[0] = left_down;
+    input.events = std::move(events);
+    frame(app);
+  }
+
+  std::vector<net::InputEvent> sent() {
+    std::vector<net::InputEvent> events;
+    for (auto next = receiver->try_recv(); std::holds_alternative<net::NetCommand>(next); next = receiver->try_recv()) {
+      events.push_back(std::get<net::NetCommand::Input>(std::get<net::NetCommand>(next).command).event);
+    }
+    return events;
+  }
+
+  static FrameEvent left(bool pressed, ImVec2 at) { return {FrameEvent::Button{PointerButton::Primary, pressed, at, {}}}; }
+  static FrameEvent move(ImVec2 at) { return {FrameEvent::PointerMoved{at}}; }
+
+  App app;
+  std::optional<Receiver<net::NetCommand>> receiver;
+};
+
+TEST_F(ControllingFrames, AClickOnAWindowOverThePictureStaysInTheWindow) {
+  show_picture();
+  app.about_open = true;
+  frame(app);
+  frame(app);
+  ImGuiWindow* about = ImGui::FindWindowByName("About TAVRO");
+  ASSERT_TRUE(about != nullptr && about->Active && !about->Hidden);
+  // Its lower middle lies over the picture.
+  ImVec2 on_about(about->Pos.x + about->Size.x / 2, about->Pos.y + about->Size.y - 8);
+  ASSERT_GT(on_about.y, 90.0f);
+  (void)sent();
+  frame_with({move(on_about), left(true, on_about)}, on_about, true);
+  frame_with({left(false, on_about)}, on_about, false);
+  EXPECT_TRUE(sent().empty());
+  // Beside it the picture is the partner's: the test sees what goes out.
+  ImVec2 beside(about->Pos.x + about->Size.x + 40, on_about.y);
+  frame_with({move(beside), left(true, beside)}, beside, true);
+  frame_with({left(false, beside)}, beside, false);
+  std::vector<net::InputEvent> events = sent();
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[2], (net::InputEvent{net::InputEvent::Button{0, true}}));
+  EXPECT_EQ(events[4], (net::InputEvent{net::InputEvent::Button{0, false}}));
+}
+
+TEST_F(ControllingFrames, DraggingTheChatPanelsEdgeOverThePictureMovesNothing) {
+  app.chat_open = true;
+  frame(app);
+  ImGuiWindow* chat = ImGui::FindWindowByName("chat");
+  ASSERT_TRUE(chat != nullptr && chat->Active);
+  ImVec2 edge(chat->Pos.x + 1, 400);
+  // The drag begins while the partner's screen is awaited and goes on once it shows: the view
+  // did not see the press, the toolkit's edge holds the mouse.
+  frame_with({move(edge)}, edge, false);
+  frame_with({left(true, edge)}, edge, true);
+  show_picture();
+  for (float x : {800.0f, 600.0f, 400.0f}) frame_with({move(ImVec2(x, 400))}, ImVec2(x, 400), true);
+  frame_with({left(false, ImVec2(400, 400))}, ImVec2(400, 400), false);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_GT(app.chat_panel_width, 700.0f);  // the panel did follow the pointer
+  // Let go, the pointer is the partner's again.
+  frame_with({move(ImVec2(300, 300))}, ImVec2(300, 300), false);
+  EXPECT_EQ(sent().size(), 1u);
+}
+
 TEST_F(Frames, DrawingTheChatMarksEveryMessageRead) {
   App app;
   app.session->with([](net::SessionState& state) {
@@ -448,7 +535,66 @@ TEST_F(Frames, DrawingTheChatMarksEveryMessageRead) {
   EXPECT_EQ(app.session->snapshot().chat_received, 0u);
 }
 
-TEST_F(Frames, TheChatBoxSendsWithEnterOrSendKeepsBlanksAndKeepsTheKeyboard) {
+TEST_F(Frames, TheChatListFollowsNewMessagesWhileAtTheBottomAndStaysWhereTheUserScrolled) {
+  App app;
+  set_status(app, {S::Controlled{}});
+  auto add_message = [&](int n) {
+    app.session->with([n](net::SessionState& state) { state.chat.push_back({"message " + std::to_string(n), n % 3 == 0}); });
+  };
+  // Frames as the shell draws them: one for the message's wake-up, then those asked at once.
+  auto frames_after_wake_up = [&] {
+    for (int drawn = 0; drawn < 10; ++drawn) {
+      frame(app);
+      auto next = context.next_frame_at();
+      if (!next || *next > GuiContext::Clock::now() + std::chrono::milliseconds(100)) return;
+    }
+    ADD_FAILURE() << "the frames did not settle";
+  };
+  auto list = [] { return ImGui::FindWindowByName("chat")->DC.ChildWindows.back(); };
+  // The last message drawn ends within the list as the last frame showed it.
+  auto at_bottom = [&] { return list()->DC.CursorMaxPos.y <= list()->Pos.y + list()->Size.y + 1.0f; };
+  frame(app);
+  for (int n = 1; n <= 25; ++n) {
+    add_message(n);
+    frames_after_wake_up();
+    ASSERT_TRUE(at_bottom()) << "message " << n << " ends at " << list()->DC.CursorMaxPos.y << ", the list at "
+                             << list()->Pos.y + list()->Size.y;
+  }
+  ASSERT_GT(list()->ScrollMax.y, 200.0f);  // the list did overflow
+  // The byte counter of an over-long text takes a line off the list: its end stays in view.
+  app.chat_input = std::string(1400, 'x');
+  frames_after_wake_up();
+  EXPECT_TRUE(at_bottom());
+  app.chat_input.clear();
+  frames_after_wake_up();
+  EXPECT_TRUE(at_bottom());
+  // The user turns the wheel up over the list: new messages leave it where it is.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(list()->Pos.x + 20, list()->Pos.y + 40);
+  frame(app);
+  io.MouseWheel = 3;
+  frame(app);
+  io.MouseWheel = 0;
+  float scrolled_to = list()->Scroll.y;
+  ASSERT_LT(scrolled_to, list()->ScrollMax.y - 50.0f);
+  for (int n = 26; n <= 27; ++n) {
+    add_message(n);
+    frames_after_wake_up();
+    EXPECT_EQ(list()->Scroll.y, scrolled_to);
+    EXPECT_FALSE(at_bottom());
+  }
+  // Back at the bottom, it follows again.
+  io.MouseWheel = -30;
+  frame(app);
+  io.MouseWheel = 0;
+  frame(app);
+  ASSERT_TRUE(at_bottom());
+  add_message(28);
+  frames_after_wake_up();
+  EXPECT_TRUE(at_bottom());
+}
+
+TEST_F(Frames, TheChatBoxSendsWithEnterOrSendAndKeepsTheKeyboardAfterItsEnter) {
   App app;
   auto [sender, receiver] = make_channel<net::NetCommand>();
   app.net_commands = std::move(sender);
@@ -461,8 +607,11 @@ TEST_F(Frames, TheChatBoxSendsWithEnterOrSendKeepsBlanksAndKeepsTheKeyboard) {
     return texts;
   };
   ImGuiIO& io = ImGui::GetIO();
-  constexpr int kEnterIndex = 40;
+  constexpr int kEnterIndex = 40, kBackspaceIndex = 42, kZIndex = 29, kAIndex = 4;
   io.KeyMap[ImGuiKey_Enter] = kEnterIndex;
+  io.KeyMap[ImGuiKey_A] = kAIndex;
+  io.KeyMap[ImGuiKey_Backspace] = kBackspaceIndex;
+  io.KeyMap[ImGuiKey_Z] = kZIndex;
   io.MouseDoubleClickTime = 0.0f;  // frames come fast here: two clicks are two clicks
   // The message box sits at the bottom of the chat panel, "Send" at its right.
   const ImVec2 box(520, 437), send(690, 437);
@@ -474,10 +623,11 @@ TEST_F(Frames, TheChatBoxSendsWithEnterOrSendKeepsBlanksAndKeepsTheKeyboard) {
     io.MouseDown[0] = false;
     frame(app);
   };
-  auto press_enter = [&] {
-    io.KeysDown[kEnterIndex] = true;
+  // The key down in one frame, up in the next, in which a box handed the keyboard takes it.
+  auto press = [&](int index) {
+    io.KeysDown[index] = true;
     frame(app);
-    io.KeysDown[kEnterIndex] = false;
+    io.KeysDown[index] = false;
     frame(app);
   };
   auto box_has_keyboard = [] {
@@ -487,24 +637,51 @@ TEST_F(Frames, TheChatBoxSendsWithEnterOrSendKeepsBlanksAndKeepsTheKeyboard) {
   frame(app);
   click(box);
   ASSERT_TRUE(box_has_keyboard());
+  // Blanks and Enter: nothing goes, and the keys typed next still mend the text.
   io.AddInputCharactersUTF8("   ");
   frame(app);
-  press_enter();
+  press(kEnterIndex);
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(app.chat_input, "   ");
-  click(box);  // Enter let go of the box
+  EXPECT_TRUE(box_has_keyboard());
   io.AddInputCharactersUTF8("hi ");
   frame(app);
-  press_enter();
+  press(kEnterIndex);
   EXPECT_EQ(sent(), std::vector<std::string>{"   hi "});
   EXPECT_EQ(app.chat_input, "");
-  frame(app);  // the box is asked for in the frame after the message, and has it in the next
   EXPECT_TRUE(box_has_keyboard());  // the next message is typed at once
+  // Undoing after a message went leaves the box empty: its steps went with the text.
+  io.KeyCtrl = true;
+  press(kZIndex);
+  press(kZIndex);
+  io.KeyCtrl = false;
+  EXPECT_EQ(app.chat_input, "");
+  EXPECT_EQ(ImGui::GetInputTextState(ImGui::GetActiveID())->CurLenW, 0);
+  // Over-long and Enter: it stays, with the keyboard, and BackSpace and letters mend it.
+  io.AddInputCharactersUTF8(std::string(1400, 'x').c_str());
+  frame(app);
+  press(kEnterIndex);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(box_has_keyboard());
+  press(kBackspaceIndex);
+  io.AddInputCharactersUTF8("oops");
+  frame(app);
+  EXPECT_EQ(app.chat_input, std::string(1399, 'x') + "oops");
+  // "Send" beside it with a text that stays leaves the keyboard with the button.
+  click(send);
+  EXPECT_TRUE(sent().empty());
+  frame(app);
+  EXPECT_FALSE(box_has_keyboard());
+  click(box);
+  io.KeyCtrl = true;
+  press(kAIndex);
+  io.KeyCtrl = false;
+  press(kBackspaceIndex);
+  ASSERT_EQ(app.chat_input, "");
   io.AddInputCharactersUTF8("again");
   frame(app);
   click(send);
   EXPECT_EQ(sent(), std::vector<std::string>{"again"});
-  frame(app);
   frame(app);
   EXPECT_TRUE(box_has_keyboard());
 }

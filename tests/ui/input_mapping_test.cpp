@@ -1,5 +1,6 @@
-// The remote view's input mapping: a frame's recorded events, the picture and bar rectangles
-// and the focus state in, the partner's input events and the held-down state out.
+// The remote view's input mapping: a frame's recorded events, the picture and bar rectangles,
+// TAVRO's windows over the view and the focus state in, the partner's input events and the
+// held-down state out.
 #include "ui/input_mapping.h"
 
 #include <SDL_keycode.h>
@@ -38,7 +39,25 @@ InputEvent button_event(std::uint8_t b, bool pressed) { return {InputEvent::Butt
 InputEvent key_event(std::uint16_t vk, bool pressed) { return {InputEvent::Key{vk, pressed}}; }
 InputEvent wheel_event(std::int16_t delta) { return {InputEvent::Wheel{delta}}; }
 
-RemoteViewGeometry view(bool focused = false) { return {kPicture, kBar, true, focused}; }
+RemoteViewGeometry view(bool focused = false) {
+  RemoteViewGeometry geometry;
+  geometry.picture = kPicture;
+  geometry.bar = kBar;
+  geometry.hovered = true;
+  geometry.focused = focused;
+  return geometry;
+}
+
+// The same view with the About window over the picture's left part and the chat panel to the
+// right of the view's area.
+const ScreenRect kAbout{ImVec2(150, 60), ImVec2(570, 300)};
+const ScreenRect kViewArea{ImVec2(0, 0), ImVec2(1200, 600)};
+RemoteViewGeometry covered_view() {
+  RemoteViewGeometry geometry = view();
+  geometry.panel = kViewArea;
+  geometry.windows_over = {kAbout};
+  return geometry;
+}
 
 MappedInput map(std::vector<FrameEvent> events, const RemoteViewGeometry& geometry = view(), ForwardedInput forwarded = {},
                 ModifierState at_end = {}) {
@@ -137,6 +156,93 @@ TEST(MapFrameInput, ReleasesGoOutOnlyForPressesThatWent) {
   EXPECT_TRUE(map({button(PointerButton::Extra1, true, 600, 300), button(PointerButton::Extra2, true, 600, 300)}).events.empty());
   // A key released that was never sent down.
   EXPECT_TRUE(map({key(SDLK_a, false)}).events.empty());
+}
+
+TEST(PressGoes, ToThePartnerOnlyOverThePictureWithNothingOfTavroOverItOrHoldingTheMouse) {
+  struct Case {
+    const char* name;
+    ImVec2 at;
+    PressGoes goes;
+    bool held_here = false;
+    bool held_elsewhere = false;
+  };
+  const std::vector<Case> cases = {
+      {"the picture", ImVec2(600, 350), PressGoes::ToPartner},
+      {"the picture's top-left corner", ImVec2(kPicture.min.x, 41), PressGoes::ToPartner},
+      {"just below the About window", ImVec2(300, 301), PressGoes::ToPartner},
+      {"the About window over the picture", ImVec2(300, 200), PressGoes::Here},
+      {"the About window's edge", ImVec2(570, 300), PressGoes::Here},
+      {"the About window over the band", ImVec2(155, 200), PressGoes::Here},
+      {"the bar", ImVec2(600, 20), PressGoes::Here},
+      {"the band beside the picture", ImVec2(30, 350), PressGoes::Nowhere},
+      {"the chat panel's edge, where the view ends", ImVec2(1200, 350), PressGoes::Here},
+      {"the chat panel", ImVec2(1250, 350), PressGoes::Here},
+      {"the picture while a button of TAVRO's is down", ImVec2(600, 350), PressGoes::Here, true},
+      {"the picture while the chat panel's edge is dragged", ImVec2(600, 350), PressGoes::Here, false, true},
+  };
+  for (const Case& c : cases) {
+    RemoteViewGeometry geometry = covered_view();
+    geometry.mouse_held_elsewhere = c.held_elsewhere;
+    EXPECT_EQ(press_goes(geometry, c.at, c.held_here), c.goes) << c.name;
+  }
+  // Moves go out exactly where presses go to the partner, and while the view is hovered.
+  for (const Case& c : cases) {
+    RemoteViewGeometry geometry = covered_view();
+    geometry.mouse_held_elsewhere = c.held_elsewhere;
+    EXPECT_EQ(move_goes_out(geometry, c.at, c.held_here), c.goes == PressGoes::ToPartner) << c.name;
+    geometry.hovered = false;
+    EXPECT_FALSE(move_goes_out(geometry, c.at, c.held_here)) << c.name;
+  }
+}
+
+TEST(MapFrameInput, AClickOnTavrosOwnWindowOverThePictureStaysHere) {
+  MappedInput about = map({moved(300, 200), button(PointerButton::Primary, true, 300, 200),
+                           button(PointerButton::Primary, false, 300, 200), wheel(120, ImVec2(300, 200))},
+                          covered_view());
+  EXPECT_TRUE(about.events.empty());
+  EXPECT_EQ(about.forwarded.held_here, ButtonsHeldHere{});
+  // The picture beside it is still the partner's, in the same frame.
+  Events picture = map({button(PointerButton::Secondary, true, 800, 350), button(PointerButton::Secondary, false, 800, 350)},
+                       covered_view(), about.forwarded)
+                       .events;
+  ASSERT_EQ(picture.size(), 4u);
+  EXPECT_EQ(picture[1], button_event(1, true));
+  EXPECT_EQ(picture[3], button_event(1, false));
+}
+
+TEST(MapFrameInput, ADragThatBeganOnTavrosOwnThingsStaysHereUntilItsRelease) {
+  // The About window dragged by its title across the picture, over two frames.
+  MappedInput pressed = map({button(PointerButton::Primary, true, 300, 70), moved(600, 350)}, covered_view());
+  EXPECT_TRUE(pressed.events.empty());
+  EXPECT_TRUE(pressed.forwarded.held_here[0]);
+  // Another button pressed on the picture meanwhile stays here too, and its release.
+  MappedInput dragged = map({moved(700, 400), button(PointerButton::Secondary, true, 700, 400), moved(710, 400),
+                             button(PointerButton::Secondary, false, 710, 400), button(PointerButton::Primary, false, 720, 400)},
+                            covered_view(), pressed.forwarded);
+  EXPECT_TRUE(dragged.events.empty());
+  EXPECT_EQ(dragged.forwarded.held_here, ButtonsHeldHere{});
+  // Released: the pointer is the partner's again.
+  EXPECT_EQ(map({moved(730, 400)}, covered_view(), dragged.forwarded).events.size(), 1u);
+  // The chat panel's edge, pressed beyond the view's area and dragged onto the picture.
+  MappedInput edge = map({button(PointerButton::Primary, true, 1200, 300), moved(1100, 300), moved(900, 300)}, covered_view());
+  EXPECT_TRUE(edge.events.empty());
+  // A drag the toolkit sees under way, begun before the view looked at the pointer.
+  RemoteViewGeometry held = covered_view();
+  held.mouse_held_elsewhere = true;
+  EXPECT_TRUE(map({moved(800, 350), button(PointerButton::Primary, true, 800, 350)}, held).events.empty());
+  // Losing the focus lets go of what TAVRO held: the releases may never come.
+  MappedInput lost = map({FrameEvent{FrameEvent::FocusLost{}}}, covered_view(), edge.forwarded);
+  EXPECT_EQ(lost.forwarded.held_here, ButtonsHeldHere{});
+  EXPECT_EQ(map({moved(800, 350)}, covered_view(), lost.forwarded).events.size(), 1u);
+}
+
+TEST(MapFrameInput, APressSentDownIsReleasedWhereverItEnds) {
+  // Pressed on the picture, released over the About window: the partner gets the release.
+  MappedInput pressed = map({button(PointerButton::Middle, true, 800, 350)}, covered_view());
+  MappedInput released = map({moved(300, 200), button(PointerButton::Middle, false, 300, 200)}, covered_view(), pressed.forwarded);
+  ASSERT_EQ(released.events.size(), 2u);
+  EXPECT_EQ(released.events[1], button_event(2, false));
+  EXPECT_EQ(released.forwarded.held_down, HeldDown{});
 }
 
 TEST(MapFrameInput, WheelAmountsInTheirUnitsBoundedAndCutTowardZero) {

@@ -76,5 +76,26 @@ TEST(DecideChatSend, BlankAndOverLongTextsStayInTheBox) {
   EXPECT_EQ(chat_byte_counter(std::string(1400, 'x')), "1400 / 1355 bytes");
 }
 
+TEST(ChatBoxTakesKeyboard, AfterItsEnterWhateverBecameOfTheTextAfterSendWhenTheMessageWent) {
+  struct Case {
+    ChatAsked asked;
+    ChatSend outcome;
+    bool takes;
+  };
+  const std::vector<Case> cases = {
+      {ChatAsked::ByEnter, ChatSend::Send, true},
+      {ChatAsked::ByEnter, ChatSend::KeptBlank, true},
+      {ChatAsked::ByEnter, ChatSend::KeptTooLong, true},
+      {ChatAsked::BySendButton, ChatSend::Send, true},
+      {ChatAsked::BySendButton, ChatSend::KeptBlank, false},
+      {ChatAsked::BySendButton, ChatSend::KeptTooLong, false},
+      {ChatAsked::No, ChatSend::Nothing, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chat_box_takes_keyboard(c.asked, c.outcome), c.takes)
+        << static_cast<int>(c.asked) << " " << static_cast<int>(c.outcome);
+  }
+}
+
 }  // namespace
 }  // namespace tavro::ui

@@ -11,19 +11,19 @@ export DISPLAY=$xvfb_display
 xset -r
 
 # start_window [RUN_AS...]: the window process on software drawing, its identity under
-# $work/window, started through RUN_AS when given (another user, say); sets $window (the X
-# window) once it has shown.
+# $work/window (or $window_home when set), started through RUN_AS when given (another user,
+# say); sets $window (the X window) and $window_pid once it has shown.
 start_window() {
-  mkdir -p "$work/window"
-  rm -f "$work/window/ready"
-  "$@" env HOME="$work/window" FERNLOOK_READY_FILE="$work/window/ready" "$tavro" --drawing software \
-    >"$work/window.out" 2>&1 &
+  local home=${window_home:-$work/window}
+  mkdir -p "$home"
+  rm -f "$home/ready"
+  "$@" env HOME="$home" FERNLOOK_READY_FILE="$home/ready" "$tavro" --drawing software >"$home.out" 2>&1 &
   window_pid=$!
   pids+=($window_pid)
   # Generous: on a loaded machine (sanitizers, suites beside) the first frames can take long.
   local deadline=$((SECONDS + $(scaled 90)))
-  until [ -s "$work/window/ready" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the window did not show: $(cat "$work/window.out")"
+  until [ -s "$home/ready" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the window did not show: $(cat "$home.out")"
     sleep 0.1
   done
   window=$(xdotool search --onlyvisible --name '^TAVRO$' | tail -1)
@@ -74,6 +74,12 @@ wait_for_colour() {
   done
 }
 
+# changed_since FILE WxH+X+Y: that part of the window differs from the same part of FILE.
+changed_since() {
+  picture "$work/now.png"
+  [ "$(compare -metric AE -crop "$2" "$1" "$work/now.png" null: 2>&1)" != 0 ]
+}
+
 # ocr_view FILE WxH+X+Y SCALE OUT [GREY]: that part of the picture enlarged by SCALE percent, in
 # grey (black and white at GREY percent when given), with a white margin, into OUT.
 ocr_view() {
@@ -122,3 +128,25 @@ read_candidates() {
     awk 'NR <= 2 && $1 >= 3 { sub(/^ *[0-9]+ /, ""); print }'
 }
 
+# Where the home screen of the 720 by 460 window shows its ID and password.
+id_text=178x36+8+181
+password_text=86x32+8+237
+
+# shown_id: the nine digits of the ID the home screen shows.
+shown_id() {
+  picture "$work/home.png"
+  read_candidates "$work/home.png" "$id_text" '0123456789 ' '^[0-9]{3} ?[0-9]{3} ?[0-9]{3}$' | head -1 | tr -d ' '
+}
+
+# password_readings: what the password shown now reads as, the likeliest first (two at most, as
+# the same glyphs can read two ways), once a reading is clear enough; the picture read is kept
+# in $work/password.png. Empty when none is within 10 s.
+password_readings() {
+  local deadline=$((SECONDS + $(scaled 10))) seen
+  while :; do
+    picture "$work/password.png"
+    seen=$(read_candidates "$work/password.png" "$password_text" abcdefghjkmnpqrstuvwxyz23456789 '^[a-z2-9]{6}$')
+    [ -n "$seen" ] || [ $SECONDS -ge $deadline ] && { echo "$seen"; return 0; }
+    sleep 0.2
+  done
+}

@@ -9,8 +9,6 @@ probe="$(dirname "$1")/x11-probe"
 [ -x "$probe" ] || fail "no x11-probe beside $1"
 
 # Where the home screen's items are in the 720 by 460 window.
-id_text=178x36+8+181
-password_text=86x32+8+237
 copy=(209 199)
 new_password=(121 253)
 status_dot=(17 445)
@@ -38,29 +36,6 @@ pointer_location() { xdotool getmouselocation | cut -d' ' -f1-2; }
 pointer_at() { [ "$(pointer_location)" = "$1" ]; }
 # keys_down NAMES: exactly these keys (one a line) are down on this display.
 keys_down() { [ "$("$probe" keys | sed '$d')" = "$1" ]; }
-# changed_since FILE WxH+X+Y: that part of the window differs from the same part of FILE.
-changed_since() {
-  picture "$work/now.png"
-  [ "$(compare -metric AE -crop "$2" "$1" "$work/now.png" null: 2>&1)" != 0 ]
-}
-
-shown_id() {
-  picture "$work/home.png"
-  read_candidates "$work/home.png" "$id_text" '0123456789 ' '^[0-9]{3} ?[0-9]{3} ?[0-9]{3}$' | head -1 | tr -d ' '
-}
-# password_readings: what the password shown now reads as, the likeliest first (two at most, as
-# the same glyphs can read two ways), once a reading is clear enough; the picture read is kept
-# in $work/password.png. Empty when none is within 10 s.
-password_readings() {
-  local deadline=$((SECONDS + $(scaled 10))) seen
-  while :; do
-    picture "$work/password.png"
-    seen=$(read_candidates "$work/password.png" "$password_text" abcdefghjkmnpqrstuvwxyz23456789 '^[a-z2-9]{6}$')
-    [ -n "$seen" ] || [ $SECONDS -ge $deadline ] && { echo "$seen"; return 0; }
-    sleep 0.2
-  done
-}
-
 # wait_for_other_password SECONDS: until the password shows other pixels than when it was last
 # read, as a person sees it change.
 wait_for_other_password() {

@@ -24,24 +24,6 @@ wait_for "$work/input.log" ready 10
 DISPLAY=$display_b start_peer serve serve --password k7mp2q --home "$work/partner"
 id=$(serve_id)
 
-# bar_buttons: the remote bar's buttons from left to right, "FIRST LAST COLOUR" a line: the
-# runs of a button fill along a row just inside their top edge.
-bar_buttons() {
-  picture "$work/bar.png"
-  convert "$work/bar.png" -crop "$(size_of_window | cut -dx -f1)x1+0+8" +repage txt:- |
-    awk 'NR > 1 { split($1, at, ","); print at[1], tolower($3) }' |
-    awk '$2 != colour { if (n >= 8 && colour ~ /243b5a|d63b3b|1e6fd9/) print start, last, substr(colour, 2)
-                        colour = $2; start = $1; n = 0 }
-         { last = $1; n++ }'
-}
-# bar_button N: the middle of the Nth button (1 chat, 2 full screen, 3 Disconnect, 4 hide).
-bar_button() { bar_buttons | awk -v n="$1" 'NR == n { print int(($1 + $2) / 2) }'; }
-click_bar_button() {
-  local x
-  x=$(bar_button "$1")
-  [ -n "$x" ] || fail "no bar button $1: $(bar_buttons | tr '\n' ';')"
-  click "$x" 16
-}
 # button_text N: the Nth button's label as read off the window (light text on a dark fill).
 button_text() {
   local run
@@ -54,7 +36,6 @@ button_text() {
 }
 button_reads() { [[ $(button_text "$1") == *"$2"* ]]; }
 wait_for_button_text() { wait_until 10 "bar button $1 does not read '$2'" button_reads "$1" "$2"; }
-bar_has_buttons() { [ "$(bar_buttons | wc -l)" -eq "$1" ]; }
 
 # B's input log: the last pointer position, and lines counted.
 b_motion() { grep '^motion' "$work/input.log" | tail -1 | cut -d' ' -f2-; }

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui_stdlib.h>
 
+#include <string>
 #include <thread>
 
 #include "main/software_drawing.h"
@@ -220,6 +222,47 @@ TEST(WindowShell, InputQueuedTogetherReachesTheFramesInTurn) {
   EXPECT_TRUE(saw_ctrl_a);
   ASSERT_NE(click_frame, 0u);
   EXPECT_GT(text_frame, click_frame);
+}
+
+SDL_Event text_event(char c) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  event.text.text[0] = c;
+  return event;
+}
+
+void push_events(std::initializer_list<SDL_Event> events) {
+  for (SDL_Event event : events) SDL_PushEvent(&event);
+}
+
+// A text box handed the keyboard back after its Enter (as the chat box is) takes it in the next
+// frame and keys only from the one after: the BackSpace and the letter typed at once after the
+// Enter both reach it.
+TEST(WindowShell, KeysTypedWhileATextBoxTakesTheKeyboardBackReachIt) {
+  std::string text;
+  bool entered = false;
+  auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t frame, GuiContext& context) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("box", nullptr, ImGuiWindowFlags_NoDecoration);
+    if (frame == 6) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##box", &text);
+    if (frame == 9) push_events({text_event('a'), text_event('b')});
+    if (frame == 12) {
+      push_events({key_event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE), key_event(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_NONE),
+                   key_event(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, KMOD_NONE),
+                   key_event(SDL_KEYUP, SDL_SCANCODE_BACKSPACE, KMOD_NONE), text_event('y')});
+    }
+    if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+      ImGui::SetKeyboardFocusHere(-1);
+      entered = true;
+    }
+    ImGui::End();
+    context.request_repaint();
+    if (frame > 40) context.close();
+  });
+  ASSERT_TRUE(run.has_value()) << run.error();
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(text, "ay");
 }
 
 TEST(WindowShell, EveryTableFontIsLoaded) {
