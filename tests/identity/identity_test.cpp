@@ -182,13 +182,21 @@ TEST_F(IdentityFileTest, FolderTakenOverFromTheOldNameKeepsTheId) {
 namespace tavro::identity {
 namespace {
 
-TEST(IdentityForInvokingUser, AnElevatedRunSavesTheIdentityAsTheUsersOwn) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+// A run elevated for the user nobody.
+class IdentityForInvokingUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    env.set("TMPDIR", dir.path().string());
+  }
+
   TempDir dir;
   testing::ScopedEnv env;
-  env.set("TMPDIR", dir.path().string());
   const os::FileOwner nobody{65534, 65534};
-  os::UserProtection users(dir / "home/.local/share/tavro-protect/user.key", nobody);
+  os::UserProtection users{dir / "home/.local/share/tavro-protect/user.key", nobody};
+};
+
+TEST_F(IdentityForInvokingUser, AnElevatedRunSavesTheIdentityAsTheUsersOwn) {
   std::filesystem::path folder = dir / "home/TAVRO";
 
   Identity saved = load_or_create_identity_in(folder, true, users);
@@ -203,13 +211,7 @@ TEST(IdentityForInvokingUser, AnElevatedRunSavesTheIdentityAsTheUsersOwn) {
 
 // The user points their data folder at one of root's holding a 64-byte file: the elevated run
 // neither takes it as their key pair nor saves it sealed for them.
-TEST(IdentityForInvokingUser, AnElevatedRunTakesNoFileOfRootsThroughTheUsersFolder) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-  TempDir dir;
-  testing::ScopedEnv env;
-  env.set("TMPDIR", dir.path().string());
-  const os::FileOwner nobody{65534, 65534};
-  os::UserProtection users(dir / "home/.local/share/tavro-protect/user.key", nobody);
+TEST_F(IdentityForInvokingUser, AnElevatedRunTakesNoFileOfRootsThroughTheUsersFolder) {
   std::filesystem::path roots = dir / "root-only";
   ASSERT_TRUE(os::create_private_directories(roots));
   crypto::Bytes secret(64, 0x42);
