@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "ui/character_demand.h"
+#include "ui/event_batch.h"
 #include "ui/fonts.h"
 #include "ui/frame_input_recorder.h"
 #include "ui/layer_common.h"
@@ -279,22 +280,13 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
           frames_owed > 0 ? GuiContext::Clock::now() : earliest(context.next_frame_at(), full_screen.check_at());
       got = wait_for_event(event, deadline);
     }
-    bool pressed_in_batch = false;
-    bool clicked_in_batch = false;
+    EventBatch batch(keys_wait);
     while (got) {
-      // Dear ImGui sees only which keys and modifiers are down when a frame starts, and a text
-      // box takes keys only from the frame after the click that made it active: a key event
-      // after a key press (Ctrl+A: the a, then the release of Ctrl), and keys after a click or
-      // after a frame that asked for the keyboard, wait for the next frame.
-      bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-      bool typed = key || event.type == SDL_TEXTINPUT;
-      if ((key && pressed_in_batch) || (typed && (clicked_in_batch || keys_wait))) {
+      if (batch.waits(event)) {
         held = event;
         frames_owed = std::max(frames_owed, 1);
         break;
       }
-      if (event.type == SDL_KEYDOWN) pressed_in_batch = true;
-      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) clicked_in_batch = true;
       if (event.type == wake_event) {
         wake_up->taken();
         frames_owed = std::max(frames_owed, 1);
