@@ -138,8 +138,9 @@ click "${supporter_box[@]}"
 keys=()
 for n in $(seq 1 24); do keys+=(n o t e space $(echo "$n" | sed 's/./& /g') Return); done
 xdotool key --delay 10 "${keys[@]}"
-# The 25th from the partner, once the 24th has reached it: both lists end with the 25th.
-wait_until 10 "the partner's list does not end with 'note 24'" partner_reads "note 24"
+# The 25th from the partner, once the 24th has reached it: both lists end with the 25th. The
+# window takes a key press a frame, so on a loaded machine the 200 keys take their time.
+wait_until 30 "the partner's list does not end with 'note 24'" partner_reads "note 24"
 partner_says "note 25"
 wait_for_last_message "note 25"
 
