@@ -209,8 +209,12 @@ TEST_F(Frames, APanelsFrameStyleHoldsForItsOwnFrameOnlyNotForWhatIsInside) {
     auto painted_in = [&](ImU32 colour) {
       return std::any_of(painted.begin(), painted.end(), [&](const ImDrawVert& v) { return v.col == colour; });
     };
-    if (panel.fill) EXPECT_TRUE(painted_in(*panel.fill));
-    if (panel.border) EXPECT_TRUE(painted_in(*panel.border));
+    if (panel.fill) {
+      EXPECT_TRUE(painted_in(*panel.fill));
+    }
+    if (panel.border) {
+      EXPECT_TRUE(painted_in(*panel.border));
+    }
     // Buttons, boxes, menus and tooltips inside have the theme's: its 1-point #D5DDE8 border.
     for (ImGuiCol item : {ImGuiCol_Border, ImGuiCol_WindowBg, ImGuiCol_MenuBarBg}) {
       EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(inside.Colors[item]), ImGui::ColorConvertFloat4ToU32(theme.Colors[item]))
