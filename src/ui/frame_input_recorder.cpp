@@ -19,6 +19,16 @@ std::optional<PointerButton> pointer_button(std::uint8_t sdl_button) {
   }
 }
 
+// The toolkit's index of the button, as its window-system back-end counts them.
+std::optional<std::size_t> toolkit_button(std::uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return std::nullopt;
+  }
+}
+
 ImVec2 point(std::int32_t x, std::int32_t y) { return ImVec2(static_cast<float>(x), static_cast<float>(y)); }
 
 }  // namespace
@@ -35,9 +45,13 @@ void FrameInputRecorder::record(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION: pointer_ = point(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: pointer_ = point(event.button.x, event.button.y); break;
+    case SDL_MOUSEBUTTONUP:
+      pointer_ = point(event.button.x, event.button.y);
+      if (auto index = toolkit_button(event.button.button)) buttons_down_[*index] = event.type == SDL_MOUSEBUTTONDOWN;
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_ = ImVec2(-FLT_MAX, -FLT_MAX);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) buttons_down_ = {};
       break;
     default: break;
   }

@@ -3,6 +3,7 @@
 // the window shell hands Dear ImGui between two frames).
 #include <SDL_events.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -21,10 +22,15 @@ class FrameInputRecorder {
   // Where the pointer last was by the events, in window points; far outside once it left the
   // window; none before the first event.
   std::optional<ImVec2> pointer() const { return pointer_; }
+  // Whether the toolkit's button (0 primary, 1 secondary, 2 middle) is down by the events; the
+  // window system's own state is already past the events that wait for the next frame. Let go
+  // with the window's focus.
+  bool button_down(int toolkit_button) const { return buttons_down_.at(static_cast<std::size_t>(toolkit_button)); }
 
  private:
   FrameInput input_;
   std::optional<ImVec2> pointer_;
+  std::array<bool, 3> buttons_down_{};
 };
 
 }  // namespace tavro::ui

@@ -180,7 +180,12 @@ grep -qF -- "${key:0:6}" "$work/malformed.words" && fail "the notice shows more 
 click_at $((px + 150)) $((py + ph + 30))
 type_lines "[Interface]" "PrivateKey = $key" "Address = 10.10.7.9/32" "[Peer]" "PublicKey = $(cat "$work/hub.pub")" \
   "Endpoint = $hub_address:51824" "AllowedIPs = 10.10.0.0/16"
+wait_for_words typed 10 Import
+# Clicked while the window is busy (stopped here), so that the whole click reaches it at once.
+window_pid=$(in_pc xdotool getwindowpid "$window")
+kill -STOP "$window_pid"
 click_word typed Import
+kill -CONT "$window_pid"
 wait_for_words imported 30 Connected imported Reconnect
 
 echo "relay window: ok"

@@ -92,5 +92,26 @@ TEST(FrameInputRecorder, LosingTheFocusLetsTheModifiersGo) {
   EXPECT_EQ(input.modifiers, ModifierState{});
 }
 
+// The toolkit's buttons as the recorded events leave them, whatever SDL's own state says.
+TEST(FrameInputRecorder, ButtonsAreDownByTheEventsAndLetGoWithTheFocus) {
+  FrameInputRecorder recorder;
+  for (int button = 0; button < 3; ++button) EXPECT_FALSE(recorder.button_down(button));
+  recorder.record(button_event(SDL_BUTTON_LEFT, true, 5, 5));
+  recorder.record(button_event(SDL_BUTTON_MIDDLE, true, 5, 5));
+  recorder.record(button_event(SDL_BUTTON_X1, true, 5, 5));
+  recorder.take();  // held down from frame to frame
+  EXPECT_TRUE(recorder.button_down(0));
+  EXPECT_FALSE(recorder.button_down(1));
+  EXPECT_TRUE(recorder.button_down(2));
+  recorder.record(button_event(SDL_BUTTON_LEFT, false, 5, 5));
+  EXPECT_FALSE(recorder.button_down(0));
+  recorder.record(button_event(SDL_BUTTON_RIGHT, true, 5, 5));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  recorder.record(focus);
+  for (int button = 0; button < 3; ++button) EXPECT_FALSE(recorder.button_down(button)) << button;
+}
+
 }  // namespace
 }  // namespace tavro::ui

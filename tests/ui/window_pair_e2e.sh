@@ -80,6 +80,7 @@ partner_window=$window
 # on_partner COMMAND...: the command with the partner's window and display.
 on_partner() { DISPLAY=$display_b window=$partner_window "$@"; }
 window_home=$work/supporter start_window env TMPDIR="$work/supporter-tmp"
+supporter_pid=$window_pid
 
 id=$(on_partner shown_id)
 [[ $id =~ ^[1-9][0-9]{8}$ ]] || fail "the partner's ID reads '$id'"
@@ -189,8 +190,11 @@ xdotool key ctrl+a BackSpace
 click 360 200
 click 590 300
 # The chat panel's edge dragged over the picture moves the panel, nothing on the partner's side.
-xdotool mousemove --window "$window" 921 400 mousedown 1 sleep 0.2 mousemove --window "$window" 820 400 sleep 0.2 \
-  mousemove --window "$window" 720 400 sleep 0.2 mouseup 1
+# Dragged while the window is busy (stopped here), so that all of the drag reaches it at once.
+kill -STOP "$supporter_pid"
+xdotool mousemove --window "$window" 921 400 mousedown 1 mousemove --window "$window" 820 400 \
+  mousemove --window "$window" 720 400 mouseup 1
+kill -CONT "$supporter_pid"
 wait_for_colour 900 22 ffffff 10  # the panel's heading row, where the view's ground was
 
 # A click on the picture itself is the partner's. Once it has arrived, whatever the supporter

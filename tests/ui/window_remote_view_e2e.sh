@@ -89,6 +89,8 @@ done
 xdotool type --delay 60 aB
 xdotool key ctrl+c
 wait_for_count "key-press c ctrl" 1
+# Its release comes a frame later (the window takes a key event a frame), before what follows.
+wait_for_count "key-release c" 1
 [ "$(count_lines "key-press a")" -eq 1 ] || fail "'a' reached B $(count_lines "key-press a") times"
 [ "$(count_lines "key-press b shift")" -eq 1 ] || fail "'B' did not reach B with Shift"
 
@@ -137,9 +139,12 @@ xdotool key Return
 wait_for "$work/serve.out" '"text":"hi"' 10
 expect_no_line "$work/input.log" "key-press Return"
 expect_no_line "$work/input.log" "key-press h"
-# Back on the picture the keys are B's again.
+# Back on the picture the keys are B's again, also when the click and the key reach a busy
+# window (stopped here) at once.
+kill -STOP "$window_pid"
 click 460 390
 xdotool key x
+kill -CONT "$window_pid"
 wait_for_count "key-press x" 1
 
 # A key held down repeats on B at B's own rate, not also at the supporter's.
