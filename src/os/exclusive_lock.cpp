@@ -8,12 +8,18 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "os/small_file.h"
+
 namespace tavro::os {
+namespace {
+
+// The kernel's table of every lock held; a line a lock.
+constexpr std::size_t kMaxLockTableBytes = 16 << 20;
+
+}  // namespace
 
 std::expected<ExclusiveLock, std::error_code> ExclusiveLock::lock(const std::filesystem::path& path, bool wait) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -65,9 +71,10 @@ std::vector<pid_t> parse_lock_holders(std::string_view locks_text, dev_t device,
 std::vector<pid_t> lock_holders(const std::filesystem::path& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  std::ifstream in("/proc/locks");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  return parse_lock_holders(text, info.st_dev, info.st_ino);
+  // Read without the streams, which throw on a failed read.
+  auto locks = read_small_file("/proc/locks", kMaxLockTableBytes);
+  if (!locks) return {};
+  return parse_lock_holders(locks->content, info.st_dev, info.st_ino);
 }
 
 }  // namespace tavro::os

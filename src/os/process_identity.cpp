@@ -8,11 +8,17 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "os/small_file.h"
+
 namespace tavro::os {
+namespace {
+
+// A process's stat line is a few hundred bytes; its command name is at most 64.
+constexpr std::size_t kMaxProcessStatBytes = 4096;
+
+}  // namespace
 
 std::optional<ProcessStat> parse_process_stat(std::string_view text) {
   // The command name in parentheses may itself hold blanks and parentheses: fields start
@@ -45,10 +51,11 @@ std::optional<ProcessStat> parse_process_stat(std::string_view text) {
 
 std::optional<ProcessStat> read_process_stat(pid_t pid) {
   if (pid <= 0) return std::nullopt;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  return parse_process_stat(text);
+  // Read without the streams: a process that ends during the read makes it fail (ESRCH), which
+  // a file stream throws as an exception.
+  auto file = read_small_file("/proc/" + std::to_string(pid) + "/stat", kMaxProcessStatBytes);
+  if (!file) return std::nullopt;
+  return parse_process_stat(file->content);
 }
 
 bool process_alive(pid_t pid, std::uint64_t start_time) {
