@@ -10,6 +10,7 @@
 #include "os/environment.h"
 #include "os/invoking_user.h"
 #include "os/message_box.h"
+#include "os/user_file_rights.h"
 
 namespace tavro {
 namespace {
@@ -88,9 +89,12 @@ void log_line(std::string_view message) {
 
   LogFolders folders = log_folders();
   if (folders.chosen) append_line(os::open_for_append(*folders.chosen / kLogFileName, os::process_owner()), message);
-  // In the user's temporary folder a new log is the user's, also when an elevated run makes it.
+  // In the user's temporary folder (their TMPDIR) a new log is the user's, also when an elevated
+  // run makes it, and only what the user may write is written.
   if (folders.temporary) {
-    append_line(os::open_for_append(os::temp_folder() / kLogFileName, os::invoking_user_owner()), message);
+    os::FileOwner user = os::invoking_user_owner();
+    os::UserFileRights rights(user);
+    append_line(os::open_for_append(os::temp_folder() / kLogFileName, user), message);
   }
   errno = saved_errno;
 }

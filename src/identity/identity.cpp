@@ -11,6 +11,7 @@
 #include "os/files.h"
 #include "os/protected_storage.h"
 #include "os/small_file.h"
+#include "os/user_file_rights.h"
 
 namespace tavro::identity {
 namespace {
@@ -69,6 +70,7 @@ Identity generate() {
 
 Identity load_or_create_identity_in(const std::optional<std::filesystem::path>& folder, bool persist,
                                     const os::UserProtection& protection) {
+  os::UserFileRights rights(protection.user());
   bool may_replace = persist && folder.has_value();
   if (may_replace) os::remove_unfinished_replacements(*folder / kIdentityFileName, kUnfinishedWriteAge);
   if (folder) {

@@ -6,6 +6,7 @@
 #include "helper/elevated.h"
 #include "os/admin.h"
 #include "os/environment.h"
+#include "os/user_file_rights.h"
 
 namespace tavro {
 
@@ -19,7 +20,11 @@ namespace {
 
 class SystemSupervisorHost final : public SupervisorHost {
  public:
-  void rotate_log() override { rotate_log_file(tavro::log_path()); }
+  // The window's log is in the user's temporary folder: rotated with the user's rights.
+  void rotate_log() override {
+    os::UserFileRights rights(os::invoking_user_owner());
+    rotate_log_file(tavro::log_path());
+  }
   void log(const std::string& message) override { log_line(message); }
   void show_error(const std::string& text) override { tavro::show_error(text); }
   std::filesystem::path log_path() override { return tavro::log_path(); }
@@ -31,7 +36,11 @@ class SystemSupervisorHost final : public SupervisorHost {
   std::filesystem::path ready_file(Renderer renderer) override {
     return ready_file_path(os::temp_folder(), os::current_process_id(), renderer);
   }
-  bool delete_file(const std::filesystem::path& path) override { return ::unlink(path.c_str()) == 0; }
+  // The ready file is in the user's temporary folder: removed with the user's rights.
+  bool delete_file(const std::filesystem::path& path) override {
+    os::UserFileRights rights(os::invoking_user_owner());
+    return ::unlink(path.c_str()) == 0;
+  }
   ChildOutcome run_window_child(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                 const std::filesystem::path& ready_file) override {
     auto child = os::start_process(program, arguments, {{kReadyFileVariable, ready_file.string()}});

@@ -9,6 +9,7 @@
 #include "crypto/random.h"
 #include "crypto/xaead.h"
 #include "os/files.h"
+#include "os/user_file_rights.h"
 
 namespace tavro::os {
 namespace {
@@ -63,6 +64,7 @@ std::optional<crypto::Key32> UserProtection::load_or_create_key() const {
 }
 
 std::optional<crypto::Bytes> UserProtection::protect(crypto::ByteView plain) const {
+  UserFileRights rights(user_);
   auto key = load_or_create_key();
   if (!key) return std::nullopt;
   crypto::Bytes blob(std::begin(kMagic), std::end(kMagic));
@@ -73,7 +75,11 @@ std::optional<crypto::Bytes> UserProtection::protect(crypto::ByteView plain) con
 
 std::optional<crypto::Bytes> UserProtection::unprotect(crypto::ByteView blob) const {
   if (blob.size() < sizeof kMagic || std::memcmp(blob.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
-  auto key = read_key();
+  std::optional<crypto::Key32> key;
+  {
+    UserFileRights rights(user_);
+    key = read_key();
+  }
   if (!key) return std::nullopt;
   return crypto::xaead_open(*key, blob.subspan(sizeof kMagic), associated_data());
 }

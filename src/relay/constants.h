@@ -55,5 +55,7 @@ inline constexpr std::string_view kConfigFileName = "relay-v2.dat";
 inline constexpr std::string_view kDeviceFileName = "relay-device.dat";
 inline constexpr std::string_view kOldConfigFileName = "relay.dat";
 inline constexpr std::string_view kOldTokenFileName = "relay-token.dat";
+// Far above what a sealed configuration or device identity takes.
+inline constexpr std::size_t kMaxStateFileBytes = 1 << 20;
 
 }  // namespace tavro::relay

@@ -115,7 +115,6 @@ bool relay_startup(RelayThreadState& state) {
     fail_start(state);
     return false;
   }
-  (void)os::create_private_directories(*state.files.folder, state.files.owner());
   state.lock = take_relay_lock(*state.files.folder, state.files.owner());
   if (!state.lock) {
     fail_start(state);

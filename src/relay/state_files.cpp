@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 #include "os/files.h"
+#include "os/small_file.h"
+#include "os/user_file_rights.h"
 #include "relay/constants.h"
 
 namespace tavro::relay {
@@ -18,9 +20,14 @@ const os::UserProtection& relay_user_protection() {
 
 std::optional<std::string> read_protected_file(const StateFolder& state, std::string_view name) {
   if (!state.folder || !state.protection) return std::nullopt;
-  auto blob = os::read_whole_file(*state.folder / name);
+  std::optional<std::string> blob;
+  {
+    os::UserFileRights rights(state.owner());
+    // A link is never followed, a FIFO never waited on.
+    if (auto file = os::read_small_file(*state.folder / name, kMaxStateFileBytes)) blob = std::move(file->content);
+  }
   if (!blob) return std::nullopt;
-  auto plain = state.protection->unprotect(*blob);
+  auto plain = state.protection->unprotect(crypto::as_bytes(*blob));
   if (!plain) return std::nullopt;
   std::string text(plain->begin(), plain->end());
   crypto::wipe(plain->data(), plain->size());
@@ -30,6 +37,7 @@ std::optional<std::string> read_protected_file(const StateFolder& state, std::st
 
 bool write_protected_file(const StateFolder& state, std::string_view name, std::string_view text) {
   if (!state.folder || !state.protection) return false;
+  os::UserFileRights rights(state.owner());
   (void)os::create_private_directories(*state.folder, state.owner());
   auto blob = state.protection->protect(crypto::as_bytes(text));
   if (!blob) return false;
@@ -38,13 +46,16 @@ bool write_protected_file(const StateFolder& state, std::string_view name, std::
 
 void delete_state_file(const StateFolder& state, std::string_view name) {
   if (!state.folder) return;
+  os::UserFileRights rights(state.owner());
   std::error_code ignored;
   std::filesystem::remove(*state.folder / name, ignored);
   remove_unfinished_writes(state, name);
 }
 
 void remove_unfinished_writes(const StateFolder& state, std::string_view name) {
-  if (state.folder) os::remove_unfinished_replacements(*state.folder / name);
+  if (!state.folder) return;
+  os::UserFileRights rights(state.owner());
+  os::remove_unfinished_replacements(*state.folder / name);
 }
 
 RelayLock::~RelayLock() {
@@ -53,6 +64,8 @@ RelayLock::~RelayLock() {
 
 std::optional<RelayLock> take_relay_lock(const std::filesystem::path& folder, const os::FileOwner& owner) {
   std::filesystem::path path = folder / kLockFileName;
+  os::UserFileRights rights(owner);
+  (void)os::create_private_directories(folder, owner);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::nullopt;
   RelayLock lock(fd);

@@ -1,6 +1,7 @@
 #pragma once
 // The relay client's files in the data folder: the protected state files and the lock that
-// keeps a second relay client of the same user out.
+// keeps a second relay client of the same user out. Each is handled with the rights of the user
+// the files are protected for (os/user_file_rights.h), also in an elevated run.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,8 +56,8 @@ class RelayLock {
   int fd_;
 };
 
-// None when the file cannot be opened or another process holds the lock; a new file is given
-// to owner.
+// Makes the folder when missing, then locks relay.lock in it. None when the file cannot be
+// opened or another process holds the lock; what is made is owner's.
 std::optional<RelayLock> take_relay_lock(const std::filesystem::path& folder, const os::FileOwner& owner);
 
 }  // namespace tavro::relay

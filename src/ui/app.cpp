@@ -20,6 +20,7 @@
 #include "relay/relay_client.h"
 #include "os/environment.h"
 #include "os/files.h"
+#include "os/user_file_rights.h"
 #include "ui/about_windows.h"
 #include "ui/admin_screens_window.h"
 #include "ui/app_layout.h"
@@ -43,9 +44,11 @@ namespace {
 constexpr std::uint32_t kRemoteBarBorder = 0x2F4A6E;
 constexpr std::uint32_t kRemoteViewFill = 0x121822;
 
-// Tells the supervisor that the window has shown; a failure is ignored.
+// Tells the supervisor that the window has shown; a failure is ignored. The file is in the
+// user's temporary folder, so only where the user may write (their TMPDIR may name /etc/sudoers.d).
 void signal_window_showing() {
   if (auto ready_file = os::env_var(kReadyFileVariable)) {
+    os::UserFileRights rights(os::invoking_user_owner());
     (void)os::write_new_file_in_shared_folder(*ready_file, crypto::as_bytes("ok"));
   }
   log_line("window is showing");

@@ -144,6 +144,16 @@ TEST_F(ElevatedLogTest, ALogTheElevatedRunMakesBelongsToTheInvokingUser) {
   EXPECT_TRUE(read_text(dir / "TAVRO-log.txt").ends_with("] elevated\n"));
 }
 
+// The user's TMPDIR may name any folder, one of root's too: the log goes there only if the user
+// may write it.
+TEST_F(ElevatedLogTest, NoLogIsMadeInAFolderOfRootsThatTheUsersTemporaryFolderNames) {
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ::testing::internal::CaptureStderr();
+  log_line("not there");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not there\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "TAVRO-log.txt"));
+}
+
 TEST_F(ElevatedLogTest, ALogOfAnyoneElseIsLeftAlone) {
   testing::write_text(dir / "TAVRO-log.txt", "planted\n");
   ASSERT_EQ(::chown((dir / "TAVRO-log.txt").c_str(), 4242, 4242), 0);

@@ -65,4 +65,18 @@ close_window
 expect_no_line "$window_log" "helper: running as admin"
 [ "$(service_pid)" = "$service" ] && service_running || fail "the running helper of the same build was touched"
 
+# A window elevated for a user whose TMPDIR names a folder of root's (say /etc/sudoers.d, where
+# any file breaks sudo): the supervisor's ready file and the log go only where that user may
+# write, so nothing is made there while the window shows.
+roots_tmp=$work/roots-tmp
+mkdir -m 0755 "$roots_tmp" "$work/elevated"
+DISPLAY=$console_display XAUTHORITY=$work/console.xauth TMPDIR=$roots_tmp HOME=$work/elevated PKEXEC_UID=65534 \
+  setsid "$tavro" >"$work/elevated/out" 2>&1 &
+window_group=$!
+pids+=($window_group)
+wait_until 60 log_has "$work/elevated/out" "window is showing"
+made=$(find "$roots_tmp" -mindepth 1)
+[ -z "$made" ] || fail "the elevated window made files in root's folder that the user's TMPDIR names: $made"
+close_window
+
 echo "helper window set-up: ok"

@@ -42,4 +42,21 @@ by_sudo=$(as_root_for_user SUDO_UID=65534) || fail "the run under sudo failed"
 # Each of the three runs wrote its line to the one log, the user's own run included.
 id_text=$(echo "${elevated%% *}" | sed -E 's/(...)(...)(...)/\1 \2 \3/')
 [ "$(grep -c "identity probe: $id_text\$" "$tmp/TAVRO-log.txt")" -eq 3 ] || fail "the log lacks the runs' lines"
+
+# The user points their data folder and their protection key's folder at folders of root's, and
+# TMPDIR at a third, one holding a stale temporary of our naming: the elevated run makes, reads
+# and removes nothing there, and still starts.
+rm -rf "$home/TAVRO" "$home/.local/share/tavro-protect"
+for folder in data keys tmp; do mkdir -m 755 "$work/roots-$folder"; done
+stale=$work/roots-data/identity.key.tmp-0123456789abcdef
+echo "root's" > "$stale" && touch -d '2 minutes ago' "$stale"
+ln -s "$work/roots-data" "$home/TAVRO"
+ln -s "$work/roots-keys" "$home/.local/share/tavro-protect"
+chown -h 65534:65534 "$home/TAVRO" "$home/.local/share/tavro-protect"
+led=$(env -i "${kept[@]}" PATH=/usr/bin:/bin HOME="$work/root-home" TMPDIR="$work/roots-tmp" PKEXEC_UID=65534 "$probe") \
+  || fail "the elevated run failed with the user's links"
+[ "${led#* }" = "$home/TAVRO" ] || fail "the elevated run used the data folder ${led#* }"
+made=$(find "$work"/roots-* -mindepth 1 ! -path "$stale")
+[ -z "$made" ] || fail "the elevated run made files in root's folders through the user's links: $made"
+[ -f "$stale" ] || fail "the elevated run removed a file of root's through the user's link"
 echo "elevated identity: ok"

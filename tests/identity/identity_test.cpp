@@ -188,6 +188,9 @@ class IdentityForInvokingUser : public ::testing::Test {
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     env.set("TMPDIR", dir.path().string());
+    std::filesystem::create_directory(dir / "home");  // the user's home, theirs
+    ASSERT_EQ(::chown((dir / "home").c_str(), nobody.uid, nobody.gid), 0);
+    ::chmod(dir.path().c_str(), 0755);
   }
 
   TempDir dir;
@@ -200,7 +203,7 @@ TEST_F(IdentityForInvokingUser, AnElevatedRunSavesTheIdentityAsTheUsersOwn) {
   std::filesystem::path folder = dir / "home/TAVRO";
 
   Identity saved = load_or_create_identity_in(folder, true, users);
-  for (const auto& made : {dir / "home", folder, folder / "identity.key"}) {
+  for (const auto& made : {folder, folder / "identity.key"}) {
     struct stat info {};
     ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
     EXPECT_EQ(info.st_uid, nobody.uid) << made;
@@ -216,13 +219,22 @@ TEST_F(IdentityForInvokingUser, AnElevatedRunTakesNoFileOfRootsThroughTheUsersFo
   ASSERT_TRUE(os::create_private_directories(roots));
   crypto::Bytes secret(64, 0x42);
   ASSERT_TRUE(os::write_file_replacing(roots / "identity.key", secret));
-  std::filesystem::create_directories(dir / "home");
   std::filesystem::create_directory_symlink(roots, dir / "home/TAVRO");
 
   Identity got = load_or_create_identity_in(dir / "home/TAVRO", true, users);
   crypto::Bytes got_bytes(got.private_key.data(), got.private_key.data() + 32);
   EXPECT_NE(got_bytes, crypto::Bytes(secret.begin(), secret.begin() + 32));
   EXPECT_EQ(*os::read_whole_file(roots / "identity.key"), secret);
+}
+
+// An empty folder of root's behind the user's link gets no identity.key the user would own.
+TEST_F(IdentityForInvokingUser, AnElevatedRunMakesNoFileInRootsFolderBehindTheUsersLink) {
+  std::filesystem::path roots = dir / "roots";
+  std::filesystem::create_directory(roots);  // 0755, root's
+  std::filesystem::create_directory_symlink(roots, dir / "home/TAVRO");
+
+  (void)load_or_create_identity_in(dir / "home/TAVRO", true, users);
+  EXPECT_TRUE(std::filesystem::is_empty(roots));
 }
 
 }  // namespace

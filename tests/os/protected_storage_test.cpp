@@ -98,6 +98,7 @@ TEST(UserProtection, AKeyMadeByAnElevatedRunBelongsToTheUserItProtectsFor) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   testing::TempDir dir;
   const FileOwner nobody{65534, 65534};
+  ASSERT_EQ(::chown(dir.path().c_str(), nobody.uid, nobody.gid), 0);  // the user's home
   UserProtection protection(dir / "share/tavro-protect/user.key", nobody);
   auto blob = protection.protect(bytes_of("secret"));
   ASSERT_TRUE(blob);

@@ -3,12 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+#include <string>
+
 #include "relay/constants.h"
 #include "relay/state_files.h"
 #include "support/temp_dir.h"
 
 namespace tavro::relay {
 namespace {
+
+std::set<std::string> entries_of(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
 
 struct Files : ::testing::Test {
   testing::TempDir home;
@@ -63,7 +72,8 @@ TEST_F(Files, TheLockKeepsASecondClientOutAndStaysOnDisk) {
   }
   EXPECT_TRUE(std::filesystem::exists(*files.folder / kLockFileName));
   EXPECT_TRUE(take_relay_lock(*files.folder, os::process_owner()));
-  EXPECT_FALSE(take_relay_lock(home / "no" / "such", os::process_owner()));
+  testing::write_text(home / "a-file", "");
+  EXPECT_FALSE(take_relay_lock(home / "a-file" / "TAVRO", os::process_owner()));
 }
 
 TEST_F(Files, TheLockIsNotInheritedByChildren) {
@@ -84,6 +94,7 @@ TEST(StateFilesForInvokingUser, AnElevatedRunMakesThemTheUsersOwn) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   testing::TempDir home;
   const os::FileOwner nobody{65534, 65534};
+  ASSERT_EQ(::chown(home.path().c_str(), nobody.uid, nobody.gid), 0);
   os::UserProtection users(home / "protect.key", nobody);
   StateFolder files{home / "data" / "TAVRO", &users};
   ASSERT_TRUE(write_protected_file(files, kDeviceFileName, "device_id=d\n"));
@@ -95,6 +106,32 @@ TEST(StateFilesForInvokingUser, AnElevatedRunMakesThemTheUsersOwn) {
     EXPECT_EQ(info.st_uid, nobody.uid) << made;
     EXPECT_EQ(info.st_gid, nobody.gid) << made;
   }
+}
+
+// The user links their data folder to a folder of root's: the elevated run's relay client
+// makes and removes nothing there.
+TEST(StateFilesForInvokingUser, AnElevatedRunLeavesRootsFolderBehindTheUsersLinkAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  testing::TempDir home;
+  testing::TempDir roots;
+  ::chmod(roots.path().c_str(), 0755);
+  const os::FileOwner nobody{65534, 65534};
+  ASSERT_EQ(::chown(home.path().c_str(), nobody.uid, nobody.gid), 0);
+  os::UserProtection users(home / "protect.key", nobody);
+  StateFolder files{home / "TAVRO", &users};
+  std::filesystem::create_directory_symlink(roots.path(), *files.folder);
+  // Root's file of a state file's name, and one named like a write cut short.
+  os::UserProtection root_protection(roots / "root.key", os::process_owner());
+  StateFolder roots_files{roots.path(), &root_protection};
+  ASSERT_TRUE(write_protected_file(roots_files, kConfigFileName, "[Interface]\n"));
+  testing::write_text(roots / (std::string(kDeviceFileName) + ".tmp-0123456789abcdef"), "root's");
+  auto before = entries_of(roots.path());
+
+  EXPECT_FALSE(take_relay_lock(*files.folder, files.owner()));
+  EXPECT_FALSE(write_protected_file(files, kDeviceFileName, "device_id=d\n"));
+  delete_state_file(files, kConfigFileName);
+  remove_unfinished_writes(files, kDeviceFileName);
+  EXPECT_EQ(entries_of(roots.path()), before);
 }
 
 }  // namespace
