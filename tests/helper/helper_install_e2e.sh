@@ -169,8 +169,10 @@ expect_installed_from "$tavro"
 "$tavro" --uninstall-helper 2>>"$work/installs.err" || fail "removal failed"
 
 # A removal where the program folder has become changeable by others: a failure with its
-# reason before anything is changed, never "removed".
+# reason before anything is changed, never "removed". The service reports running a moment
+# after the install has started it.
 install_from "$tavro"
+wait_until 30 service_running
 chmod 0777 "$ProgramFiles"
 run_status code "$tavro" --uninstall-helper 2>"$work/untrusted-removal.err"
 [ "$code" -eq 1 ] || fail "the removal from an untrusted folder ended with $code"
