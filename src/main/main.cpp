@@ -11,6 +11,7 @@
 #include "main/mode.h"
 #include "main/supervisor_host.h"
 #include "main/window_process.h"
+#include "os/process_end.h"
 
 namespace {
 
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
 
   int exit_code = 2;
   tavro::run_guarded([&] { exit_code = run_mode(arguments, screenshot); }, std::source_location::current());
-  return exit_code;
+  // The session, relay and agent threads are not waited for.
+  tavro::os::end_process(exit_code);
 }

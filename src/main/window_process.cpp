@@ -77,7 +77,7 @@ int run_window_process(Renderer renderer, const std::optional<std::string>& scre
   });
   if (!failure) return 0;
   log_line(window_failed_text(renderer, *failure));
-  std::exit(2);
+  return 2;
 }
 
 }  // namespace tavro

@@ -14,8 +14,7 @@ namespace tavro {
 inline constexpr const char* kTestCrashVariable = "FERNLOOK_TEST_CRASH";
 inline constexpr const char* kNoPayloadText = "it stopped unexpectedly";
 
-// The window process: returns 0 when the window was closed; ends the process with 2 when
-// the window could not run.
+// The window process: 0 when the window was closed, 2 when it could not run.
 int run_window_process(Renderer renderer, const std::optional<std::string>& screenshot_path);
 
 // Whether the test variable's value names this renderer: split at ",", no trimming.

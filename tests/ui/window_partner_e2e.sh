@@ -47,7 +47,7 @@ wait_for_other_password() {
 # typing the other reading when the first is refused as wrong, as a person would; sets
 # $supporter to the name of the one that got through (NAME, or NAME_again).
 connect_supporter() {
-  local readings password attempt=$1
+  local readings password attempt=$1 tried
   readings=$(password_readings)
   [ -n "$readings" ] || fail "the password does not read clearly"
   for password in $readings; do
@@ -57,9 +57,10 @@ connect_supporter() {
       supporter=$attempt
       return 0
     fi
+    tried=$attempt
     attempt=${1}_again
   done
-  fail "the password as read ($(echo $readings)) was refused"
+  fail "the password as read ($(echo $readings)) was refused: $(grep '"status":"Failed"' "$work/$tried.out" | tail -1)"
 }
 
 # wait_for_clipboard TEXT
