@@ -13,8 +13,8 @@ namespace tavro::os {
 
 // While it lives, the calling thread's file accesses are checked as owner's and what it creates
 // is owner's; other threads keep their rights (one started meanwhile starts with owner's).
-// Nothing changes when owner is the process's own
-// user or the process is not root. Guards may nest.
+// Nothing changes when owner is the process's own user or the process is not root. Guards may
+// nest.
 class UserFileRights {
  public:
   explicit UserFileRights(const FileOwner& owner);

@@ -17,12 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // Stands for a library that a finalizer tears down at exit while a thread of ours still uses
-// it; the finalizer waits a moment so that the thread sees it.
+// it. The finalizer then waits for the thread to see it, which ends the process long before.
 std::atomic<bool> library_torn_down{false};
 struct Library {
   ~Library() {
     library_torn_down = true;
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(30s);
   }
 };
 
