@@ -54,6 +54,7 @@
 #include "net/tunnel_thread.h"
 #include "net/udp_socket.h"
 #include "net/wire.h"
+#include "os/process_end.h"
 #include "relay/constants.h"
 #include "relay/relay_client.h"
 #include "relay/state_files.h"
@@ -328,9 +329,7 @@ struct Wake {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_peer(int argc, char** argv) {
   if (argc >= 2) {
     if (auto mode = helper::helper_mode_from_switch(argv[1])) return helper::run_helper_mode(*mode);
   }
@@ -429,3 +428,8 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   return 0;
 }
+
+}  // namespace
+
+// As the window does: the session and relay threads still running are not waited for.
+int main(int argc, char** argv) { os::end_process(run_peer(argc, argv)); }
