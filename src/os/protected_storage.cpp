@@ -75,11 +75,8 @@ std::optional<crypto::Bytes> UserProtection::protect(crypto::ByteView plain) con
 
 std::optional<crypto::Bytes> UserProtection::unprotect(crypto::ByteView blob) const {
   if (blob.size() < sizeof kMagic || std::memcmp(blob.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
-  std::optional<crypto::Key32> key;
-  {
-    UserFileRights rights(user_);
-    key = read_key();
-  }
+  UserFileRights rights(user_);
+  auto key = read_key();
   if (!key) return std::nullopt;
   return crypto::xaead_open(*key, blob.subspan(sizeof kMagic), associated_data());
 }

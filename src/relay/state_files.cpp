@@ -20,14 +20,11 @@ const os::UserProtection& relay_user_protection() {
 
 std::optional<std::string> read_protected_file(const StateFolder& state, std::string_view name) {
   if (!state.folder || !state.protection) return std::nullopt;
-  std::optional<std::string> blob;
-  {
-    os::UserFileRights rights(state.owner());
-    // A link is never followed, a FIFO never waited on.
-    if (auto file = os::read_small_file(*state.folder / name, kMaxStateFileBytes)) blob = std::move(file->content);
-  }
+  os::UserFileRights rights(state.owner());
+  // A link is never followed, a FIFO never waited on.
+  auto blob = os::read_small_file(*state.folder / name, kMaxStateFileBytes);
   if (!blob) return std::nullopt;
-  auto plain = state.protection->unprotect(crypto::as_bytes(*blob));
+  auto plain = state.protection->unprotect(crypto::as_bytes(blob->content));
   if (!plain) return std::nullopt;
   std::string text(plain->begin(), plain->end());
   crypto::wipe(plain->data(), plain->size());

@@ -26,11 +26,12 @@ class FrameInputRecorder {
   // window system's own state is already past the events that wait for the next frame. Let go
   // with the window's focus.
   bool button_down(int toolkit_button) const { return buttons_down_.at(static_cast<std::size_t>(toolkit_button)); }
+  static constexpr int kButtons = 3;
 
  private:
   FrameInput input_;
   std::optional<ImVec2> pointer_;
-  std::array<bool, 3> buttons_down_{};
+  std::array<bool, kButtons> buttons_down_{};
 };
 
 }  // namespace tavro::ui

@@ -2,10 +2,9 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <system_error>
+
+#include "os/files.h"
 
 namespace tavro::ui {
 namespace {
@@ -18,14 +17,6 @@ bool readable_format(FcPattern* font) {
   if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
   std::string_view name(reinterpret_cast<const char*>(format));
   return name == "TrueType" || name == "CFF";
-}
-
-std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad() || bytes.empty()) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace
@@ -86,8 +77,8 @@ const InstalledFont* InstalledFonts::font_with(char32_t code_point) {
     InstalledFont& font = candidate->font;
     if (candidate->state == Candidate::State::Unread) {
       candidate->state = Candidate::State::Unusable;
-      auto bytes = read_file(font.path);
-      if (!bytes) continue;
+      auto bytes = os::read_whole_file(font.path);
+      if (!bytes || bytes->empty()) continue;
       font.bytes = std::move(*bytes);
       int offset = stbtt_GetFontOffsetForIndex(font.bytes.data(), font.index);
       if (offset < 0 || stbtt_InitFont(&font.info, font.bytes.data(), offset) == 0) {

@@ -315,7 +315,9 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
     // positions are the window's.
     if (std::optional<ImVec2> pointer = input.pointer()) ImGui::GetIO().MousePos = *pointer;
     // Its buttons too: it reads them from SDL's state, which has taken in the events that wait.
-    for (int button = 0; button < 3; ++button) ImGui::GetIO().MouseDown[button] = input.button_down(button);
+    for (int button = 0; button < FrameInputRecorder::kButtons; ++button) {
+      ImGui::GetIO().MouseDown[button] = input.button_down(button);
+    }
     ImGui::NewFrame();
     application->update(context);
     ImGui::Render();
