@@ -34,7 +34,8 @@ button_text() {
   OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" stdout --psm 7 -c tessedit_char_whitelist="CEFacefhilnrstux()0123456789 " \
     2>/dev/null | tr -d '\n\f'
 }
-button_reads() { [[ $(button_text "$1") == *"$2"* ]]; }
+# Blanks are left out of the comparison: OCR splits a short word on some machines ("Ch at").
+button_reads() { local text; text=$(button_text "$1"); [[ ${text// /} == *"${2// /}"* ]]; }
 wait_for_button_text() { wait_until 10 "bar button $1 does not read '$2'" button_reads "$1" "$2"; }
 
 # B's input log: the last pointer position, and lines counted.
