@@ -23,6 +23,8 @@ packages=(
   # the X core fonts of the error box, full screen (a window manager), the clipboard, reading
   # the window's texts off a screenshot, pictures, pings and the test relay's certificates
   xfonts-base x11-xserver-utils openbox xclip tesseract-ocr imagemagick iputils-ping openssl ca-certificates
+  # a real impaired link between two test PCs (a switch and a delaying, lossy wire)
+  vde2 vde-switch
   # reading chat in Polish, Greek, Russian and Chinese
   tesseract-ocr-pol tesseract-ocr-ell tesseract-ocr-rus tesseract-ocr-chi-sim
 )
