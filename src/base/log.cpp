@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "os/append_file.h"
-#include "os/environment.h"
 #include "os/invoking_user.h"
 #include "os/message_box.h"
+#include "os/temp_folder.h"
 #include "os/user_file_rights.h"
 
 namespace tavro {
@@ -94,7 +94,7 @@ void log_line(std::string_view message) {
   if (folders.temporary) {
     os::FileOwner user = os::invoking_user_owner();
     os::UserFileRights rights(user);
-    append_line(os::open_for_append(os::temp_folder() / kLogFileName, user), message);
+    if (os::temp_folder_ready(user)) append_line(os::open_for_append(os::temp_folder() / kLogFileName, user), message);
   }
   errno = saved_errno;
 }
