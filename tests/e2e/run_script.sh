@@ -46,7 +46,7 @@ expect_picture() {
 }
 
 # Root's first start: the build, shown as it goes, then the picture.
-run_status code timeout "$(scaled 1500)" "$copy/run.sh" --screenshot "$work/first.png" >"$work/first.out" 2>&1
+run_status code timeout "$(scaled 800)" "$copy/run.sh" --screenshot "$work/first.png" >"$work/first.out" 2>&1
 [ "$code" -eq 0 ] || fail "the first start ended with $code: $(tail -n 40 "$work/first.out")"
 grep -qE '^\[[0-9]+/[0-9]+\] ' "$work/first.out" || fail "the first start showed no progress: $(head -n 20 "$work/first.out")"
 grep -q 'Linking CXX executable tavro' "$work/first.out" || fail "the first start built no program"
