@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "os/append_file.h"
 #include "os/environment.h"
 
 namespace tavro::os {
@@ -29,15 +30,6 @@ constexpr std::size_t kKeptErrorBytes = 4096;
 // prompt (neither a desktop's nor its own on a terminal).
 constexpr std::array<std::string_view, 2> kPromptNotShownMarks = {"Error getting authority",
                                                                   "authentication agent"};
-
-void write_whole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // The first executable file of that name in PATH's folders, as a search of the C library finds
 // it (an empty entry is the current folder).
