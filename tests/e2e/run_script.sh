@@ -37,6 +37,9 @@ chmod 0755 "$work/bin"/*
 : >"$work/calls"
 chmod 0644 "$work/calls"
 export PATH=$work/bin:$PATH
+# The build is in the background of the other suites, which wait on what they read off
+# pictures: two compilers at a time, at the lowest priority.
+export CMAKE_BUILD_PARALLEL_LEVEL=2
 calls() { wc -l <"$work/calls"; }
 
 # expect_picture FILE: a PNG of the home screen's size.
@@ -46,7 +49,7 @@ expect_picture() {
 }
 
 # Root's first start: the build, shown as it goes, then the picture.
-run_status code timeout "$(scaled 800)" "$copy/run.sh" --screenshot "$work/first.png" >"$work/first.out" 2>&1
+run_status code timeout "$(scaled 800)" nice -n 19 "$copy/run.sh" --screenshot "$work/first.png" >"$work/first.out" 2>&1
 [ "$code" -eq 0 ] || fail "the first start ended with $code: $(tail -n 40 "$work/first.out")"
 grep -qE '^\[[0-9]+/[0-9]+\] ' "$work/first.out" || fail "the first start showed no progress: $(head -n 20 "$work/first.out")"
 grep -q 'Linking CXX executable tavro' "$work/first.out" || fail "the first start built no program"
