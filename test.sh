@@ -4,7 +4,7 @@
 # target and the benchmarks' smoke runs.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup.sh
+./scripts/setup.sh test
 jobs=$(nproc)
 # The end-to-end tests mostly wait (displays, peers, timers), so more run at once than there
 # are cores.
@@ -14,7 +14,8 @@ test_jobs=$((jobs * 2))
 # information would make every build a third slower.
 lines_only=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" >/dev/null
+# With the tests and benchmarks, also where ./run.sh configured the folder without them.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=ON -DTAVRO_BENCH=ON "${lines_only[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$test_jobs"
 
@@ -66,7 +67,7 @@ fi
 
 # Last, so the run closes on the test summary: every suite again under the sanitizers (unit,
 # X11, end-to-end, the tavro-peer sessions), with the suppressions of third-party leaks.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF "${lines_only[@]}" >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_TESTS=ON -DTAVRO_BENCH=OFF "${lines_only[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 source tests/support/sanitizer_env.sh build-asan
 ctest --test-dir build-asan --output-on-failure -j "$test_jobs"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing TAVRO need.
-# Idempotent: prints nothing and touches nothing when every package is present.
+# Installs the Debian packages TAVRO needs: "run" (the default) what building and running it
+# need, "test" those and what the tests need on top. Idempotent: prints nothing and touches
+# nothing when every package is present.
 set -euo pipefail
 
-packages=(
+# One group a line, so that lists added beside each other merge without conflicts.
+run_packages=(
   # build
-  cmake g++ ninja-build pkg-config clang libclang-rt-14-dev
+  cmake g++ ninja-build pkg-config
   # libraries
   libsodium-dev libb2-dev libicu-dev
   libimgui-dev libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core fonts-symbola
@@ -15,24 +17,41 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   libx11-dev libxext-dev libxtst-dev libxrandr-dev
+  # the X core fonts of the error box
+  xfonts-base
+  # asking for administrator rights (and the polkit service behind it)
+  pkexec
   # running without a display
   xvfb xauth
-  # tests
+)
+test_packages=(
+  # the fuzz targets
+  clang libclang-rt-14-dev
+  # unit tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xdotool x11-utils file iproute2 wireguard-go wireguard-tools nftables libcpp-httplib-dev inotify-tools
-  # the X core fonts of the error box, full screen (a window manager), the clipboard, reading
-  # the window's texts off a screenshot, pictures, pings and the test relay's certificates
-  xfonts-base x11-xserver-utils openbox xclip tesseract-ocr imagemagick iputils-ping openssl ca-certificates
+  # full screen (a window manager), the clipboard, reading the window's texts off a
+  # screenshot, pictures, pings and the test relay's certificates
+  x11-xserver-utils openbox xclip tesseract-ocr imagemagick iputils-ping openssl ca-certificates
   # a real impaired link between two test PCs (a switch and a delaying, lossy wire)
   vde2 vde-switch
   # reading chat in Polish, Greek, Russian and Chinese
   tesseract-ocr-pol tesseract-ocr-ell tesseract-ocr-rus tesseract-ocr-chi-sim
+  # building a copy of the checkout as the run script's test does
+  git
 )
 
+case ${1:-run} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+# One query for all of them: a package that dpkg does not know has no line.
+installed=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null | awk '$1 == "installed" { print $2 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-  [ "$status" = installed ] || missing+=("$p")
+  grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

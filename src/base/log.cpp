@@ -7,23 +7,13 @@
 #include <optional>
 
 #include "os/append_file.h"
-#include "os/environment.h"
 #include "os/invoking_user.h"
 #include "os/message_box.h"
+#include "os/temp_folder.h"
 #include "os/user_file_rights.h"
 
 namespace tavro {
 namespace {
-
-// One write a line, so lines of concurrent writers stay whole as far as the system allows.
-void write_whole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // The folder a root-only mode chose; none while the log lives in the temporary folder.
 struct ChosenFolder {
@@ -51,7 +41,7 @@ LogFolders log_folders() {
 
 void append_line(int fd, std::string_view message) {
   if (fd < 0) return;
-  write_whole(fd, format_log_line(seconds_since_1970(std::chrono::system_clock::now()), message));
+  os::write_whole(fd, format_log_line(seconds_since_1970(std::chrono::system_clock::now()), message));
   ::close(fd);
 }
 
@@ -85,7 +75,7 @@ void log_line(std::string_view message) {
   int saved_errno = errno;
   std::string echo(message);
   echo += '\n';
-  write_whole(STDERR_FILENO, echo);
+  os::write_whole(STDERR_FILENO, echo);
 
   LogFolders folders = log_folders();
   if (folders.chosen) append_line(os::open_for_append(*folders.chosen / kLogFileName, os::process_owner()), message);
@@ -94,7 +84,7 @@ void log_line(std::string_view message) {
   if (folders.temporary) {
     os::FileOwner user = os::invoking_user_owner();
     os::UserFileRights rights(user);
-    append_line(os::open_for_append(os::temp_folder() / kLogFileName, user), message);
+    if (os::temp_folder_ready(user)) append_line(os::open_for_append(os::temp_folder() / kLogFileName, user), message);
   }
   errno = saved_errno;
 }

@@ -4,7 +4,7 @@
 #include "helper/log_helper.h"
 #include "os/admin.h"
 #include "os/elevation.h"
-#include "os/environment.h"
+#include "os/temp_folder.h"
 
 namespace tavro::helper {
 namespace {
@@ -18,26 +18,37 @@ std::optional<std::string> prompt_run(const std::filesystem::path& program, cons
     }
     return unstarted_prompt_text(child.error());
   }
+  std::optional<os::ExitCode> code = child->wait(wait);
+  ElevatedRunEnd end = elevated_run_end(ElevationRoute::Prompt, code, child->first_error_output());
+  if (end == ElevatedRunEnd::PromptNotShown) log_helper("can't ask for admin rights: no polkit agent could show the prompt");
   // The elevated run copies its log lines to the asking user's log in their temporary folder.
-  return elevated_run_text(elevated_run_end(ElevationRoute::Prompt, child->wait_for(wait)), os::temp_folder());
+  return elevated_run_text(end, os::temp_folder());
 }
 
 }  // namespace
 
-std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arguments) {
+std::optional<RelaunchRefusal> relaunch_as_admin(const std::vector<std::string>& arguments) {
   auto own_path = os::own_executable_path();
-  if (!own_path) return own_path.error();
+  if (!own_path) return RelaunchRefusal{own_path.error()};
   auto child = os::start_elevated(*own_path, arguments);
-  if (!child) return unstarted_prompt_text(child.error());
-  if (os::elevation_declined(child->wait())) return kElevationDeclined;
+  if (!child) {
+    return RelaunchRefusal{unstarted_prompt_text(child.error()), child.error() == os::ElevationFailure::PkexecMissing};
+  }
+  os::ExitCode code = *child->wait();
+  if (os::prompt_not_shown(code, child->first_error_output())) return RelaunchRefusal{kPromptNotShown, true};
+  if (os::elevation_declined(code)) return RelaunchRefusal{kElevationDeclined};
   return std::nullopt;
 }
 
 ElevationRoute elevation_route(bool is_admin) { return is_admin ? ElevationRoute::Direct : ElevationRoute::Prompt; }
 
-ElevatedRunEnd elevated_run_end(ElevationRoute route, std::optional<os::ExitCode> code) {
+ElevatedRunEnd elevated_run_end(ElevationRoute route, std::optional<os::ExitCode> code,
+                                std::string_view first_error_output) {
   if (code && *code == 0) return ElevatedRunEnd::Succeeded;
-  if (route == ElevationRoute::Prompt && code && os::elevation_declined(*code)) return ElevatedRunEnd::Declined;
+  if (route == ElevationRoute::Prompt && code) {
+    if (os::prompt_not_shown(*code, first_error_output)) return ElevatedRunEnd::PromptNotShown;
+    if (os::elevation_declined(*code)) return ElevatedRunEnd::Declined;
+  }
   return ElevatedRunEnd::Failed;
 }
 
@@ -49,6 +60,7 @@ std::optional<std::string> elevated_run_text(ElevatedRunEnd end, const std::file
   switch (end) {
     case ElevatedRunEnd::Succeeded: return std::nullopt;
     case ElevatedRunEnd::Declined: return kElevationDeclined;
+    case ElevatedRunEnd::PromptNotShown: return kPromptNotShown;
     case ElevatedRunEnd::Failed: break;
   }
   return "The helper setup failed. See TAVRO-log.txt in " + log_folder.string() + ".";

@@ -28,6 +28,9 @@ ModeChoice choose_mode(const ArgumentList& arguments) {
 std::optional<std::string> screenshot_path(const ArgumentList& arguments) {
   auto screenshot = std::find(arguments.begin(), arguments.end(), kScreenshot);
   if (screenshot == arguments.end() || screenshot + 1 == arguments.end()) return std::nullopt;
+  // The renderer pair the supervisor appends to a "--screenshot" typed last is not a path.
+  auto rest = arguments.end() - screenshot - 1;
+  if (rest == 2 && *(screenshot + 1) == kDrawing && renderer_from_short_name(*(screenshot + 2))) return std::nullopt;
   return *(screenshot + 1);
 }
 

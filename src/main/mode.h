@@ -22,7 +22,8 @@ struct ModeChoice {
 // first "--drawing" anywhere decides, and only with a valid renderer right after it.
 ModeChoice choose_mode(const ArgumentList& arguments);
 
-// The argument after the first "--screenshot"; none when there is none or it is last.
+// The argument after the first "--screenshot"; none when there is none, when it is last, or
+// when only a "--drawing" pair with a renderer follows it (the one the supervisor appends).
 std::optional<std::string> screenshot_path(const ArgumentList& arguments);
 
 // Whether any argument is "--screenshot", with or without a path after it.

@@ -38,9 +38,11 @@ int run_supervisor(const ArgumentList& arguments, SupervisorHost& host) {
   if (!host.is_admin() && !has_screenshot_switch(arguments)) {
     host.log("not admin: asking Windows for admin rights");
     std::vector<std::string> after_program(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
-    if (auto error = host.relaunch_as_admin(after_program)) {
-      host.log(*error);
-      host.show_error(kNeedsAdminText);
+    if (auto refusal = host.relaunch_as_admin(after_program)) {
+      host.log(refusal->text);
+      // Without a prompt the user had nothing to say yes to: the box says why.
+      host.show_error(refusal->prompt_not_shown ? kNeedsAdminText + std::string("\n\n") + refusal->text
+                                                : std::string(kNeedsAdminText));
     }
     return 0;
   }

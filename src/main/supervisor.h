@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ready_file.h"
+#include "helper/elevated.h"
 #include "main/exit_reason.h"
 #include "main/mode.h"
 
@@ -23,7 +24,7 @@ class SupervisorHost {
   virtual void show_error(const std::string& text) = 0;
   virtual std::filesystem::path log_path() = 0;
   virtual bool is_admin() = 0;
-  virtual std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arguments) = 0;
+  virtual std::optional<helper::RelaunchRefusal> relaunch_as_admin(const std::vector<std::string>& arguments) = 0;
   virtual std::expected<std::filesystem::path, std::string> own_path() = 0;
   virtual std::filesystem::path ready_file(Renderer renderer) = 0;
   // True when the file existed and is gone now.

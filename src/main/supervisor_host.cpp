@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "helper/elevated.h"
 #include "os/admin.h"
-#include "os/environment.h"
+#include "os/temp_folder.h"
 #include "os/user_file_rights.h"
 
 namespace tavro {
@@ -29,7 +29,7 @@ class SystemSupervisorHost final : public SupervisorHost {
   void show_error(const std::string& text) override { tavro::show_error(text); }
   std::filesystem::path log_path() override { return tavro::log_path(); }
   bool is_admin() override { return os::is_user_admin(); }
-  std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arguments) override {
+  std::optional<helper::RelaunchRefusal> relaunch_as_admin(const std::vector<std::string>& arguments) override {
     return helper::relaunch_as_admin(arguments);
   }
   std::expected<std::filesystem::path, std::string> own_path() override { return os::own_executable_path(); }

@@ -22,6 +22,15 @@ bool writable_for(int fd, const FileOwner& owner) {
 
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
+void write_whole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 int open_for_append(const std::filesystem::path& path, const FileOwner& owner, const OpenCall& open_call) {
   bool created = false;
   int fd = open_call(path.c_str(), kAppendFlags, 0);

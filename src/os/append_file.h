@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "os/invoking_user.h"
 
@@ -21,5 +22,9 @@ int system_open(const char* path, int flags, mode_t mode);
 // owner is closed again unwritten. Returns the descriptor, or -1.
 int open_for_append(const std::filesystem::path& path, const FileOwner& owner,
                     const OpenCall& open_call = system_open);
+
+// Writes all of text to fd, in one write where the system allows, so that lines of concurrent
+// writers stay whole; a failure loses the rest.
+void write_whole(int fd, std::string_view text);
 
 }  // namespace tavro::os

@@ -10,10 +10,4 @@ std::optional<std::string> env_var(const char* name) {
   return std::string(value);
 }
 
-std::filesystem::path temp_folder() {
-  auto tmpdir = env_var("TMPDIR");
-  if (tmpdir && !tmpdir->empty()) return *tmpdir;
-  return "/tmp";
-}
-
 }  // namespace tavro::os

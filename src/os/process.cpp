@@ -114,7 +114,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 
 std::expected<ChildProcess, std::string> start_process(const std::filesystem::path& program,
                                                        const std::vector<std::string>& arguments,
-                                                       const std::vector<EnvSetting>& extra_env, bool search_path) {
+                                                       const std::vector<EnvSetting>& extra_env, bool search_path,
+                                                       std::optional<int> error_output) {
   std::vector<std::string> argv_texts{program.string()};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env_texts = environment_with(extra_env);
@@ -123,6 +124,7 @@ std::expected<ChildProcess, std::string> start_process(const std::filesystem::pa
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (error_output) posix_spawn_file_actions_adddup2(&actions, *error_output, STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   // The child starts with default signal handling and an empty mask, whatever this process set.

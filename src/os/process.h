@@ -59,11 +59,13 @@ struct EnvSetting {
 };
 
 // Starts program with argv[0] = program and the given arguments, with this process's
-// environment plus the given settings. Only standard input, output and error are inherited.
+// environment plus the given settings. Only standard input, output and error are inherited;
+// error_output, when given, is the child's standard error instead of this process's.
 // search_path looks the program up in PATH when it holds no slash.
 std::expected<ChildProcess, std::string> start_process(const std::filesystem::path& program,
                                                        const std::vector<std::string>& arguments,
                                                        const std::vector<EnvSetting>& extra_env = {},
-                                                       bool search_path = false);
+                                                       bool search_path = false,
+                                                       std::optional<int> error_output = std::nullopt);
 
 }  // namespace tavro::os

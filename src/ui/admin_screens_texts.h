@@ -27,10 +27,11 @@ inline constexpr std::string_view kHelperVersionWarning =
     "The helper has a different TAVRO version. Click \"Update / restart helper\".";
 inline constexpr std::string_view kWaitingForWindows = "Waiting for Windows…";
 // One label of two lines.
-inline constexpr std::string_view kAdminNotes =
+inline constexpr std::array<std::string_view, 2> kAdminNotes = {
     "• The helper runs a copy of TAVRO from Program Files, starts with Windows, and only serves programs on this PC. It "
-    "does not open anything to the network.\n"
-    "• Partners still need this PC's password, and \"Let partners use my mouse and keyboard\" still applies.";
+    "does not open anything to the network.",
+    "• Partners still need this PC's password, and \"Let partners use my mouse and keyboard\" still applies.",
+};
 
 inline constexpr std::string_view kInstallHelperLabel = "Install helper (asks for admin once)";
 inline constexpr std::string_view kUpdateHelperLabel = "Update / restart helper";

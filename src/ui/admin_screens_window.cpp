@@ -62,7 +62,10 @@ void admin_screens_window_body(const std::string& message, HelperState state, bo
   }
   space(6);
   ImGui::Separator();
-  wrapped_label(kAdminNotes, small, palette::kCaption);
+  // Each note a label of its own, the toolkit's spacing between them, and room below the last:
+  // the small lines stand apart.
+  for (std::string_view note : kAdminNotes) wrapped_label(note, small, palette::kCaption);
+  space(4);
 }
 
 }  // namespace tavro::ui

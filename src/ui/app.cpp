@@ -133,6 +133,10 @@ class [[nodiscard]] WindowScope {
     ImGui::SetNextWindowPos(ImVec2(centre_x, viewport->Pos.y + 40), ImGuiCond_Appearing, ImVec2(0.5f, 0.0f));
     shown_ = ImGui::Begin(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                              ImGuiWindowFlags_NoSavedSettings);
+    // Moved up where it would reach below the window, so its last lines stay in view.
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    float top = top_within(window->Pos.y, window->Size.y, viewport->Pos.y, viewport->Pos.y + viewport->Size.y);
+    if (top != window->Pos.y) ImGui::SetWindowPos(ImVec2(window->Pos.x, top));
   }
   WindowScope(const WindowScope&) = delete;
   WindowScope& operator=(const WindowScope&) = delete;

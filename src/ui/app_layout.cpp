@@ -29,6 +29,12 @@ float chat_panel_width(float wanted, float area_width) {
   return std::max(kChatPanelMinWidth, std::min(wanted, area_width - kCentralPanelMinWidth));
 }
 
+float chat_heading_drop(const std::optional<ScreenRect>& remote_bar, float panel_left, float panel_right,
+                        float content_top) {
+  if (!remote_bar || remote_bar->max.x <= panel_left || remote_bar->min.x >= panel_right) return 0.0f;
+  return std::max(0.0f, remote_bar->max.y + kBelowBarGap - content_top);
+}
+
 std::string partner_id_text(std::optional<std::uint32_t> partner_id) {
   return partner_id ? identity::format_id(*partner_id) : std::string();
 }

@@ -8,6 +8,7 @@
 
 #include "net/address.h"
 #include "net/session_shared.h"
+#include "ui/screen_rect.h"
 
 namespace tavro::ui {
 
@@ -45,6 +46,13 @@ inline constexpr float kCentralPanelMinWidth = 220.0f;
 // The chat panel's width for the width the user dragged it to: never under 220 points, and
 // never so wide that the panel beside it (the partner's picture) gets under 220.
 float chat_panel_width(float wanted, float area_width);
+
+// How far the chat panel's heading moves down, from the top of the panel's content, so that the
+// remote bar floating over a narrow window's top leaves it whole: to the bar's bottom and a
+// little more where the two overlap across, else nothing.
+inline constexpr float kBelowBarGap = 4.0f;
+float chat_heading_drop(const std::optional<ScreenRect>& remote_bar, float panel_left, float panel_right,
+                        float content_top);
 
 // The partner ID in its grouped form, or empty without one.
 std::string partner_id_text(std::optional<std::uint32_t> partner_id);

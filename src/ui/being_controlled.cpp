@@ -117,6 +117,9 @@ void chat_side_panel(PanelArea& area, App& app, GuiContext& context) {
   app.chat_panel_width = width;
   auto chat = right_panel(area, "chat", width, {rgb(palette::kWhite), rgb(palette::kBorder), {10, 10}});
   edge_grip(app.chat_panel_width);
+  const ImGuiWindow* panel = ImGui::GetCurrentWindow();
+  space(chat_heading_drop(app.remote_bar_rect, panel->Pos.x, panel->Pos.x + panel->Size.x,
+                          ImGui::GetCursorScreenPos().y));
   chat_title(app, context);
 }
 
@@ -157,8 +160,7 @@ void chat_panel_body(const net::SessionShared& session) {
   session->with([](net::SessionState& state) {
     state.chat_received = 0;
     if (state.chat.empty()) {
-      TextWrapScope wrap;
-      label("Messages travel through the same encrypted tunnel.", font(TextStyle::Small), palette::kCaption);
+      wrapped_label("Messages travel through the same encrypted tunnel.", font(TextStyle::Small), palette::kCaption);
       return;
     }
     for (const net::ChatLine& line : state.chat) {

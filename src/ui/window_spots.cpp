@@ -14,4 +14,9 @@ float opening_centre_x(float viewport_left, float viewport_width, float width, s
   return std::max(beside, viewport_left + width / 2);
 }
 
+float top_within(float top, float height, float area_top, float area_bottom) {
+  if (top + height <= area_bottom) return top;
+  return std::max(area_top, area_bottom - height);
+}
+
 }  // namespace tavro::ui

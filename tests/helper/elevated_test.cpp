@@ -61,6 +61,19 @@ TEST_F(ElevatedActions, ThePromptRoute) {
   EXPECT_EQ(run(ElevationRoute::Prompt), kElevationDeclined);
   env_.set("FAKE_PKEXEC_EXIT", "127");
   EXPECT_EQ(run(ElevationRoute::Prompt), kElevationDeclined);
+  EXPECT_EQ(relaunch_as_admin({"--drawing", "software"}), (RelaunchRefusal{kElevationDeclined}));
+}
+
+TEST_F(ElevatedActions, APromptThatCouldNotBeShownSaysSo) {
+  // As pkexec does without a polkit agent and without a terminal to ask on.
+  write_script(dir_ / "bin" / "pkexec",
+               "echo \"Error creating textual authentication agent: Error opening current controlling terminal for "
+               "the process (\\`/dev/tty'): No such device or address\" >&2\nexit 127");
+  EXPECT_EQ(run(ElevationRoute::Prompt), kPromptNotShown);
+  EXPECT_EQ(relaunch_as_admin({"--drawing", "software"}), (RelaunchRefusal{kPromptNotShown, true}));
+  EXPECT_NE(read_text(dir_ / "TAVRO-log.txt").find("] helper: can't ask for admin rights: no polkit agent could show "
+                                                   "the prompt\n"),
+            std::string::npos);
 }
 
 TEST_F(ElevatedActions, AFailedOrHangingRunPointsAtTheAskingUsersOwnLog) {
@@ -79,7 +92,7 @@ TEST_F(ElevatedActions, WithoutPkexecTheTextAndTheLogSaySo) {
   std::filesystem::create_directory(dir_ / "empty");
   env_.set("PATH", (dir_ / "empty").string());
   EXPECT_EQ(run(ElevationRoute::Prompt), kPkexecMissing);
-  EXPECT_EQ(relaunch_as_admin({"--drawing", "software"}), kPkexecMissing);
+  EXPECT_EQ(relaunch_as_admin({"--drawing", "software"}), (RelaunchRefusal{kPkexecMissing, true}));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ran"));
   EXPECT_NE(read_text(dir_ / "TAVRO-log.txt").find("] helper: can't ask for admin rights: pkexec isn't installed\n"),
             std::string::npos);
@@ -97,11 +110,14 @@ TEST(ElevatedRun, EndsAndTheirTexts) {
     ElevationRoute route;
     std::optional<os::ExitCode> code;
     ElevatedRunEnd end;
+    const char* first_error_output = "";
   };
   const Case cases[] = {
       {ElevationRoute::Prompt, 0, Succeeded},
       {ElevationRoute::Prompt, 126, Declined},
       {ElevationRoute::Prompt, os::kStatusDllNotFound, Declined},  // pkexec's 127: not allowed
+      {ElevationRoute::Prompt, os::kStatusDllNotFound, PromptNotShown, "Error getting authority: x\n"},
+      {ElevationRoute::Direct, os::kStatusDllNotFound, Failed, "Error getting authority: x\n"},
       {ElevationRoute::Prompt, 1, Failed},
       {ElevationRoute::Prompt, std::nullopt, Failed},
       {ElevationRoute::Direct, 0, Succeeded},
@@ -109,10 +125,12 @@ TEST(ElevatedRun, EndsAndTheirTexts) {
       {ElevationRoute::Direct, std::nullopt, Failed},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(elevated_run_end(c.route, c.code), c.end) << static_cast<int>(c.route) << " " << c.code.value_or(999);
+    EXPECT_EQ(elevated_run_end(c.route, c.code, c.first_error_output), c.end) << static_cast<int>(c.route) << " " << c.code.value_or(999);
   }
   EXPECT_EQ(elevated_run_text(Succeeded, "/tmp/u"), std::nullopt);
   EXPECT_EQ(elevated_run_text(Declined, "/tmp/u"), "Windows didn't give admin rights (the prompt was declined).");
+  EXPECT_EQ(elevated_run_text(PromptNotShown, "/tmp/u"),
+            "Couldn't ask for admin rights: no polkit agent could show the prompt.");
   EXPECT_EQ(unstarted_prompt_text(os::ElevationFailure::PkexecMissing),
             "Couldn't ask for admin rights: pkexec isn't installed.");
   EXPECT_EQ(unstarted_prompt_text(os::ElevationFailure::NotStarted), kElevationDeclined);

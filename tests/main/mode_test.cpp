@@ -44,6 +44,11 @@ TEST(ScreenshotPath, ArgumentAfterTheFirstSwitch) {
   EXPECT_EQ(screenshot_path({"tavro", "--screenshot", "a.png", "--screenshot", "b.png"}), "a.png");
   EXPECT_EQ(screenshot_path({"tavro", "--drawing", "card", "--screenshot", "--drawing"}), "--drawing");
   EXPECT_EQ(screenshot_path({"tavro", "--screenshot"}), std::nullopt);
+  // The pair a supervisor appends to a "--screenshot" typed without a path is no path.
+  EXPECT_EQ(screenshot_path({"tavro", "--screenshot", "--drawing", "card"}), std::nullopt);
+  EXPECT_EQ(screenshot_path({"tavro", "x", "--screenshot", "--drawing", "opengl"}), std::nullopt);
+  EXPECT_EQ(screenshot_path({"tavro", "--screenshot", "--drawing", "card", "x"}), "--drawing");
+  EXPECT_EQ(screenshot_path({"tavro", "--screenshot", "--drawing", "vulkan"}), "--drawing");
   EXPECT_EQ(screenshot_path({"tavro"}), std::nullopt);
   EXPECT_TRUE(has_screenshot_switch({"tavro", "--screenshot"}));
   EXPECT_FALSE(has_screenshot_switch({"tavro", "--screenshot=a.png"}));
@@ -55,6 +60,7 @@ TEST(WindowProcessArguments, DrawingPairsAndLoneDrawingsAreDroppedThenTheRendere
     std::vector<std::string> child;
   } cases[] = {
       {{"tavro"}, {"--drawing", "card"}},
+      {{"tavro", "--screenshot"}, {"--screenshot", "--drawing", "card"}},
       {{"tavro", "--screenshot", "/tmp/a b.png"}, {"--screenshot", "/tmp/a b.png", "--drawing", "card"}},
       // Only a renderer's short name after "--drawing" goes with it; any other word stays.
       {{"tavro", "--drawing", "--screenshot", "out.png"}, {"--screenshot", "out.png", "--drawing", "card"}},

@@ -24,7 +24,7 @@ struct ScriptedChild {
 class FakeHost final : public SupervisorHost {
  public:
   bool admin = true;
-  std::optional<std::string> relaunch_error;
+  std::optional<helper::RelaunchRefusal> relaunch_error;
   std::expected<std::filesystem::path, std::string> program = std::filesystem::path("/opt/TAVRO/tavro");
   std::deque<ScriptedChild> children;
 
@@ -43,7 +43,7 @@ class FakeHost final : public SupervisorHost {
   }
   std::filesystem::path log_path() override { return "/tmp/TAVRO-log.txt"; }
   bool is_admin() override { return admin; }
-  std::optional<std::string> relaunch_as_admin(const std::vector<std::string>& arguments) override {
+  std::optional<helper::RelaunchRefusal> relaunch_as_admin(const std::vector<std::string>& arguments) override {
     relaunches.push_back(arguments);
     return relaunch_error;
   }
@@ -139,12 +139,27 @@ TEST(Supervisor, WithoutAdminRightsItAsksAndStartsNoWindowProcess) {
 TEST(Supervisor, DeclinedElevationIsLoggedThenExplainedAndEndsWithZero) {
   FakeHost host;
   host.admin = false;
-  host.relaunch_error = "Windows didn't give admin rights (the prompt was declined).";
+  host.relaunch_error = helper::RelaunchRefusal{"Windows didn't give admin rights (the prompt was declined)."};
   EXPECT_EQ(run_supervisor(kArguments, host), 0);
   EXPECT_EQ(host.logs.at(2), "Windows didn't give admin rights (the prompt was declined).");
   EXPECT_THAT(host.boxes, ElementsAre("TAVRO needs administrator rights to give remote support.\n\n"
                                       "Please open TAVRO again and click Yes when Windows asks."));
   EXPECT_TRUE(host.started.empty());
+}
+
+TEST(Supervisor, AnElevationThatCouldNotAskSaysWhyInTheBox) {
+  for (const char* reason : {"Couldn't ask for admin rights: pkexec isn't installed.",
+                             "Couldn't ask for admin rights: no polkit agent could show the prompt."}) {
+    FakeHost host;
+    host.admin = false;
+    host.relaunch_error = helper::RelaunchRefusal{reason, true};
+    EXPECT_EQ(run_supervisor(kArguments, host), 0);
+    EXPECT_EQ(host.logs.at(2), reason);
+    EXPECT_THAT(host.boxes, ElementsAre("TAVRO needs administrator rights to give remote support.\n\n"
+                                        "Please open TAVRO again and click Yes when Windows asks.\n\n" +
+                                        std::string(reason)));
+    EXPECT_TRUE(host.started.empty());
+  }
 }
 
 TEST(Supervisor, ScreenshotSwitchSkipsElevationEvenWithoutAPath) {

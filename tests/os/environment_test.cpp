@@ -7,16 +7,6 @@
 namespace tavro::os {
 namespace {
 
-TEST(TempFolder, TmpdirWhenSetAndNotEmpty) {
-  testing::ScopedEnv env;
-  env.set("TMPDIR", "/var/tmp/x");
-  EXPECT_EQ(temp_folder(), "/var/tmp/x");
-  env.set("TMPDIR", "");
-  EXPECT_EQ(temp_folder(), "/tmp");
-  env.unset("TMPDIR");
-  EXPECT_EQ(temp_folder(), "/tmp");
-}
-
 TEST(EnvVar, EmptyIsAValueUnsetIsNone) {
   testing::ScopedEnv env;
   env.set("TAVRO_TEST_VAR", "");

@@ -106,5 +106,26 @@ TEST(ChatPanelWidth, NeverUnder220AndLeavesThePicture220) {
   for (const Case& c : cases) EXPECT_EQ(chat_panel_width(c.wanted, c.area), c.width) << c.wanted << " in " << c.area;
 }
 
+TEST(ChatHeadingDrop, BelowTheRemoteBarWhereItFloatsOverThePanel) {
+  // The bar of a 720-point window over the panel's left part, its bottom at 31.
+  const ScreenRect bar{ImVec2(88, 0), ImVec2(632, 31)};
+  struct Case {
+    const char* what;
+    std::optional<ScreenRect> bar;
+    float panel_left, panel_right, content_top, drop;
+  };
+  const std::vector<Case> cases = {
+      {"over the panel", bar, 440, 720, 11, 24},
+      {"the panel beyond the bar", bar, 920, 1200, 11, 0},
+      {"the panel just touching the bar's edge", bar, 632, 912, 11, 0},
+      {"the bar collapsed above the heading", ScreenRect{ImVec2(300, 0), ImVec2(460, 8)}, 440, 720, 11, 1},
+      {"no bar (controlled)", std::nullopt, 440, 720, 11, 0},
+      {"content below the bar already", bar, 440, 720, 40, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(chat_heading_drop(c.bar, c.panel_left, c.panel_right, c.content_top), c.drop) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tavro::ui

@@ -35,5 +35,21 @@ TEST(WindowSpots, TheSecondOfTheTwoWindowsOpensBesideTheOtherWithinTheWindow) {
   EXPECT_FLOAT_EQ(opening_centre_x(1000, 720, 460, 1360), 1480);
 }
 
+TEST(WindowSpots, AWindowThatWouldReachBelowTheWindowMovesUpAsFarAsItMust) {
+  struct Case {
+    const char* what;
+    float top, height, expected;
+  };
+  const std::vector<Case> cases = {
+      {"the guide in the home size", 40, 422, 38},
+      {"a short window", 40, 250, 40},
+      {"ending at the bottom", 40, 420, 40},
+      {"taller than the window: its top stays in", 40, 500, 0},
+      {"dragged down", 300, 250, 210},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(top_within(c.top, c.height, 0, 460), c.expected) << c.what;
+  EXPECT_FLOAT_EQ(top_within(140, 422, 100, 560), 138);
+}
+
 }  // namespace
 }  // namespace tavro::ui
