@@ -9,7 +9,6 @@
 namespace tavro::platform {
 namespace {
 
-constexpr std::size_t kVectorPixels = 8;
 constexpr std::uint32_t kVectorSourceSpan = 16;
 
 std::size_t scaled_side(std::size_t side, float scale) {
@@ -29,15 +28,22 @@ bool has_avx2() {
   return supported;
 }
 
-}  // namespace
-
-// Each group: two loads of eight source pixels, the eight output pixels picked out of them,
-// turned into RGB and stored as 24 bytes plus 4 spare ones that the next pixels overwrite.
-__attribute__((target("avx2"))) void Downscaler::scale_groups(const std::uint8_t* row, const EightColumns* groups,
-                                                               std::size_t count, std::uint8_t* rgb) {
-  const __m256i seven = _mm256_set1_epi32(7);
+// Eight picked pixels in BGRX turned into RGB and stored as 24 bytes plus 4 spare ones that
+// the next pixels overwrite.
+__attribute__((target("avx2"))) inline void store_rgb(__m256i bgrx, std::uint8_t* rgb) {
   const __m256i to_rgb = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  __m256i packed = _mm256_shuffle_epi8(bgrx, to_rgb);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm256_castsi256_si128(packed));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 12), _mm256_extracti128_si256(packed, 1));
+}
+
+}  // namespace
+
+// Each group: two loads of eight source pixels and the eight output pixels picked out of them.
+__attribute__((target("avx2"))) void Downscaler::pick_groups(const std::uint8_t* row, const EightColumns* groups,
+                                                              std::size_t count, std::uint8_t* rgb) {
+  const __m256i seven = _mm256_set1_epi32(7);
   for (const EightColumns* group = groups; group != groups + count; ++group, rgb += 24) {
     __m256i offsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(group->offsets));
     const std::uint8_t* source = row + std::size_t{group->first_column} * 4;
@@ -45,10 +51,17 @@ __attribute__((target("avx2"))) void Downscaler::scale_groups(const std::uint8_t
     __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32));
     __m256i from_low = _mm256_permutevar8x32_epi32(low, offsets);
     __m256i from_high = _mm256_permutevar8x32_epi32(high, offsets);
-    __m256i picked = _mm256_blendv_epi8(from_low, from_high, _mm256_cmpgt_epi32(offsets, seven));
-    __m256i packed = _mm256_shuffle_epi8(picked, to_rgb);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm256_castsi256_si128(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 12), _mm256_extracti128_si256(packed, 1));
+    store_rgb(_mm256_blendv_epi8(from_low, from_high, _mm256_cmpgt_epi32(offsets, seven)), rgb);
+  }
+}
+
+// Each group: the eight output pixels gathered from wherever they lie in the row.
+__attribute__((target("avx2"))) void Downscaler::gather_groups(const std::uint8_t* row,
+                                                                const std::uint32_t* column_bytes, std::size_t count,
+                                                                std::uint8_t* rgb) {
+  for (std::size_t group = 0; group < count; ++group, column_bytes += kGroupPixels, rgb += 24) {
+    __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column_bytes));
+    store_rgb(_mm256_i32gather_epi32(reinterpret_cast<const int*>(row), offsets, 1), rgb);
   }
 }
 
@@ -65,18 +78,22 @@ Downscaler::Downscaler(PictureSize source, PictureSize output)
     column_bytes_[x] = static_cast<std::uint32_t>((x * source.width) / output.width * 4);
   }
   if (!has_avx2()) return;
-  // The vector path takes whole groups that stay inside the source row, and always leaves the
-  // row's last pixels to the tail, so no spare bytes run into the next row.
-  for (std::size_t x = 0; x + kVectorPixels < output.width; x += kVectorPixels) {
+  // Each group stores four spare bytes past its pixels: the row's last pixels are always the
+  // tail's, so none run into the next row or past the picture.
+  vector_groups_ = (output.width - 1) / kGroupPixels;
+  for (std::size_t x = 0; x < vector_groups_ * kGroupPixels; x += kGroupPixels) {
     EightColumns group{};
     group.first_column = column_bytes_[x] / 4;
-    if (group.first_column + kVectorSourceSpan > source.width) break;
-    bool within = true;
-    for (std::size_t i = 0; i < kVectorPixels; ++i) {
+    // The two loads stay inside the source row.
+    bool within = group.first_column + kVectorSourceSpan <= source.width;
+    for (std::size_t i = 0; i < kGroupPixels; ++i) {
       group.offsets[i] = column_bytes_[x + i] / 4 - group.first_column;
       within = within && group.offsets[i] < kVectorSourceSpan;
     }
-    if (!within) break;
+    if (!within) {
+      eight_columns_.clear();
+      return;
+    }
     eight_columns_.push_back(group);
   }
 }
@@ -105,9 +122,11 @@ void Downscaler::scale_rows(const std::uint8_t* source, std::size_t row_bytes, s
     const std::uint8_t* row = source + source_row(y) * row_bytes;
     std::uint8_t* rgb_row = rgb + y * rgb_row_bytes;
     if (!eight_columns_.empty()) {
-      scale_groups(row, eight_columns_.data(), eight_columns_.size(), rgb_row);
+      pick_groups(row, eight_columns_.data(), vector_groups_, rgb_row);
+    } else if (vector_groups_ > 0) {
+      gather_groups(row, column_bytes_.data(), vector_groups_, rgb_row);
     }
-    scale_row_tail(row, eight_columns_.size() * kVectorPixels, rgb_row);
+    scale_row_tail(row, vector_columns(), rgb_row);
   }
 }
 

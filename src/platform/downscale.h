@@ -44,22 +44,32 @@ class Downscaler {
   void scale_rows(const std::uint8_t* source, std::size_t row_bytes, std::size_t first, std::size_t end,
                   std::uint8_t* rgb) const;
 
+  // The leading output columns of each row that the vector path makes (none without AVX2);
+  // the pixel-by-pixel path makes the rest.
+  std::size_t vector_columns() const { return vector_groups_ * kGroupPixels; }
+
  private:
+  static constexpr std::size_t kGroupPixels = 8;
+
   // Eight output pixels taken from within sixteen source pixels from `first_column` on.
   struct alignas(32) EightColumns {
     std::uint32_t offsets[8];
     std::uint32_t first_column;
   };
 
-  static void scale_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count,
-                           std::uint8_t* rgb);
+  static void pick_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count, std::uint8_t* rgb);
+  static void gather_groups(const std::uint8_t* row, const std::uint32_t* column_bytes, std::size_t count,
+                            std::uint8_t* rgb);
   std::size_t source_row(std::size_t y) const { return y * source_.height / output_.height; }
   void scale_row_tail(const std::uint8_t* row, std::size_t from_x, std::uint8_t* rgb_row) const;
 
   PictureSize source_;
   PictureSize output_;
   std::vector<std::uint32_t> column_bytes_;  // source byte offset of each output column
-  std::vector<EightColumns> eight_columns_;  // the leading columns, for the vector path
+  std::size_t vector_groups_ = 0;            // groups of eight leading columns the vector path makes
+  // Filled when every group lies within sixteen source pixels (a reduction to no less than
+  // about half), where picking from two loads beats gathering each pixel.
+  std::vector<EightColumns> eight_columns_;
 };
 
 }  // namespace tavro::platform
