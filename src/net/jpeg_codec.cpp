@@ -229,7 +229,7 @@ std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int qu
   return crypto::Bytes(jpeg->begin(), jpeg->end());
 }
 
-std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg) {
+std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg, std::vector<std::uint8_t> reuse) {
   if (jpeg.empty()) return std::nullopt;
   auto job = std::make_unique<DecodeJob>();
   job->info.err = jpeg_std_error(&job->errors);
@@ -244,7 +244,8 @@ std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg) {
     std::size_t rgba_bytes = width * height * 4;
     if (width >= 1 && height >= 1 && width <= kMaxDecodedSidePixels && height <= kMaxDecodedSidePixels &&
         rgba_bytes < kMaxDecodeMemoryBytes) {
-      RemoteFrame decoded{.rgba = std::vector<std::uint8_t>(rgba_bytes), .width = width, .height = height};
+      reuse.resize(rgba_bytes);
+      RemoteFrame decoded{.rgba = std::move(reuse), .width = width, .height = height};
       // The picture itself counts against the limit; libjpeg's work memory gets the rest.
       if (read_pixels(*job, kMaxDecodeMemoryBytes - rgba_bytes, decoded.rgba.data())) frame = std::move(decoded);
     }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "crypto/noise_transport.h"
 #include "net/address.h"
@@ -72,6 +73,7 @@ struct Session {
   std::shared_ptr<SessionSender> sender;
   PendingFrames pending_frames;  // screen frames under reassembly (outgoing sessions)
   std::uint32_t last_frame = 0;  // last completely reassembled frame
+  std::vector<std::uint8_t> spare_rgba;  // a shown picture's bytes, to decode the next one into
   std::uint32_t chat_seq = 0;
   std::deque<UnackedChat> unacked_chats;
   std::set<std::uint32_t> seen_chat_ids;

@@ -131,6 +131,42 @@ TEST(WindowShell, TexturesDrawAndThePictureReadsBackTopDown) {
   }
 }
 
+TEST(WindowShell, AnOpaqueImageIsCopiedWithoutBlendingIntoItsPlace) {
+  for (const NamedLayer& layer : all_layers()) {
+    // Alpha 0 throughout: blended, nothing of the picture would show.
+    RgbaImage transparent{2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0}};
+    std::optional<ImTextureID> texture;
+    std::optional<RgbaImage> picture;
+    auto run = run_script(layer.choice, [&](std::uint64_t frame, GuiContext& context) {
+      context.request_repaint();
+      if (frame == 1) {
+        auto made = context.create_texture(transparent);
+        ASSERT_TRUE(made.has_value()) << made.error();
+        texture = *made;
+      }
+      ImVec2 size = ImGui::GetIO().DisplaySize;
+      context.add_opaque_image(*ImGui::GetBackgroundDrawList(), *texture, ImVec2(0, 0), ImVec2(size.x / 2, size.y));
+      // What is drawn after it still shows over it.
+      ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(40, 40), IM_COL32(0, 255, 0, 255));
+      if (frame == 3) context.take_screenshot([&](const RgbaImage& shot) { picture = shot; });
+      if (frame == 4) {
+        context.release_texture(*texture);
+        context.close();
+      }
+    });
+    ASSERT_TRUE(run.has_value()) << layer.name << ": " << run.error();
+    ASSERT_TRUE(picture.has_value()) << layer.name;
+    auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+      const std::uint8_t* p = &picture->pixels[(std::size_t{y} * picture->width + x) * 4];
+      return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(180, 60), (std::array<int, 3>{255, 0, 0})) << layer.name;
+    EXPECT_EQ(pixel(180, 400), (std::array<int, 3>{0, 0, 255})) << layer.name;
+    EXPECT_EQ(pixel(20, 20), (std::array<int, 3>{0, 255, 0})) << layer.name;
+    EXPECT_EQ(pixel(540, 230), (std::array<int, 3>{0xEE, 0xF2, 0xF7})) << layer.name;  // the clear colour beside it
+  }
+}
+
 TEST(WindowShell, InnerSizeCommandResizesTheWindow) {
   ImVec2 seen;
   std::optional<RgbaImage> picture;
