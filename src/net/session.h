@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "crypto/noise_transport.h"
@@ -52,6 +53,10 @@ class SessionSender {
 // Encrypts one inner message and sends it to the session's peer; a failure sends and counts
 // nothing. Callable from any thread.
 void send_transport(SessionSender& sender, crypto::ByteView message);
+
+// The same for several messages at once: sealed in one pass under consecutive counters and
+// handed to the network together (a burst of screen chunks).
+void send_transport_batch(SessionSender& sender, std::span<const crypto::ByteView> messages);
 
 struct UnackedChat {
   crypto::Bytes bytes;  // the whole ChatMessage as sent
