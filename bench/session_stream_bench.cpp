@@ -189,11 +189,15 @@ void session_stream(benchmark::State& state, ScreenSize screen) {
   }
   commands.send({net::NetCommand::Connect{partner_id, kPassword, std::nullopt}});
 
-  // Pictures taken out as the window takes them; the anchors run between them.
+  // Pictures taken out as the window takes them, their memory handed back once shown; the
+  // anchors run between them.
   std::uint64_t seen = 0;
   auto take_pictures = [&] {
     return supporter->with([&](net::SessionState& shared) {
-      if (shared.frame_seq != seen) shared.frame.reset();
+      if (shared.frame_seq != seen && shared.frame) {
+        shared.spare_rgba = std::move(shared.frame->rgba);
+        shared.frame.reset();
+      }
       seen = shared.frame_seq;
       return seen;
     });

@@ -145,7 +145,10 @@ class SdlRendererLayer final : public DrawingLayer {
     if (clip_rect.w <= 0 || clip_rect.h <= 0) return;
     SDL_FRect place{(copy.place.x - origin.x) * scale.x, (copy.place.y - origin.y) * scale.y, copy.place.w * scale.x,
                     copy.place.h * scale.y};
-    SDL_RenderSetClipRect(copy.renderer, &clip_rect);
+    // Clipping makes the software renderer's copy slower: only where the picture needs it.
+    bool inside = place.x >= clip_rect.x && place.y >= clip_rect.y && place.x + place.w <= clip_rect.x + clip_rect.w &&
+                  place.y + place.h <= clip_rect.y + clip_rect.h;
+    SDL_RenderSetClipRect(copy.renderer, inside ? nullptr : &clip_rect);
     SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
     SDL_RenderCopyF(copy.renderer, copy.texture, nullptr, &place);
   }
