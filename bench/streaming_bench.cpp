@@ -3,7 +3,8 @@
 // a display of its own for each size (Xvfb; XVFB_ARGS is passed on).
 //   SenderPipeline: capture + scale + hash + JPEG (the sender's own picture work), then a bare
 //                   compress of the same streamed picture
-//   ReceiverDecode: reassembly of the chunks + decode to RGBA, then a bare decompress to RGBA
+//   ReceiverDecode: reassembly of the chunks + decode to RGBA (into the picture before's
+//                   memory, as the window hands it back), then a bare decompress to RGBA
 // Each iteration times the step and its anchor in turn (this thread's CPU time and the wall
 // clock); the counters are the medians: cpu_ms and wall_ms the step, anchor_*, and x_cpu,
 // x_wall the step over its anchor.
@@ -99,6 +100,7 @@ void receiver_decode(benchmark::State& state, ScreenSize screen) {
   net::PendingFrames pending;
   std::uint32_t last_frame = 0;
   std::uint32_t frame = 0;
+  std::vector<std::uint8_t> spare;
   bench::Paired figures;
   for (auto _ : state) {
     ++frame;
@@ -112,8 +114,10 @@ void receiver_decode(benchmark::State& state, ScreenSize screen) {
           net::ScreenChunk{frame, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(slices.size()),
                            crypto::ByteView(jpeg).subspan(slices[i].offset, slices[i].length)});
     }
-    auto decoded = net::decode_jpeg_rgba(*whole);
+    // Into the memory of the picture before, as the window hands it back.
+    auto decoded = net::decode_jpeg_rgba(*whole, std::move(spare));
     benchmark::DoNotOptimize(decoded->rgba.data());
+    spare = std::move(decoded->rgba);
     double step_cpu = bench::thread_cpu_ms() - cpu, step_wall = bench::wall_ms() - wall;
     cpu = bench::thread_cpu_ms(), wall = bench::wall_ms();
     benchmark::DoNotOptimize(decompressor.decompress(jpeg));

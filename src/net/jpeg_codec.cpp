@@ -46,6 +46,9 @@ bool read_header(DecodeJob& job, crypto::ByteView jpeg) {
   return jpeg_read_header(&job.info, TRUE) == JPEG_HEADER_OK;
 }
 
+// Rows asked of libjpeg a call: two of its 4:2:0 row groups.
+constexpr std::size_t kRowsPerRead = 32;
+
 bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
   if (setjmp(job.failed) != 0) return false;
   job.info.mem->max_memory_to_use = static_cast<long>(work_memory);
@@ -56,9 +59,13 @@ bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
     return false;
   }
   std::size_t row_bytes = static_cast<std::size_t>(job.info.output_width) * 4;
+  // Several rows a call, so libjpeg upsamples straight into the picture, not into a row of
+  // its own that it then copies.
   while (job.info.output_scanline < job.info.output_height) {
-    JSAMPROW row = rgba + job.info.output_scanline * row_bytes;
-    jpeg_read_scanlines(&job.info, &row, 1);
+    std::array<JSAMPROW, kRowsPerRead> rows;
+    std::size_t count = std::min<std::size_t>(kRowsPerRead, job.info.output_height - job.info.output_scanline);
+    for (std::size_t i = 0; i < count; ++i) rows[i] = rgba + (job.info.output_scanline + i) * row_bytes;
+    jpeg_read_scanlines(&job.info, rows.data(), static_cast<JDIMENSION>(count));
   }
   jpeg_finish_decompress(&job.info);
   return true;
