@@ -9,7 +9,6 @@
 namespace tavro::platform {
 namespace {
 
-constexpr std::uint32_t kVectorSourceSpan = 16;
 
 std::size_t scaled_side(std::size_t side, float scale) {
   auto scaled = static_cast<std::size_t>(static_cast<float>(side) * scale);
@@ -38,20 +37,33 @@ __attribute__((target("avx2"))) inline void store_rgb(__m256i bgrx, std::uint8_t
   _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 12), _mm256_extracti128_si256(packed, 1));
 }
 
+// Eight pixels picked from the sixteen at `from`: bit 3 of an offset chooses the second load.
+__attribute__((target("avx2"))) inline __m256 pick_from_pair(const std::uint8_t* from, __m256i offsets,
+                                                             __m256 second_load) {
+  __m256 low = _mm256_castsi256_ps(
+      _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), offsets));
+  __m256 high = _mm256_castsi256_ps(
+      _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)), offsets));
+  return _mm256_blendv_ps(low, high, second_load);
+}
+
 }  // namespace
 
-// Each group: two loads of eight source pixels and the eight output pixels picked out of them.
+// Each group: two or four loads of eight source pixels and the eight output pixels picked
+// out of them.
+template <int kLoads>
 __attribute__((target("avx2"))) void Downscaler::pick_groups(const std::uint8_t* row, const EightColumns* groups,
                                                               std::size_t count, std::uint8_t* rgb) {
-  const __m256i seven = _mm256_set1_epi32(7);
-  for (const EightColumns* group = groups; group != groups + count; ++group, rgb += 24) {
+  for (const auto* group = groups; group != groups + count; ++group, rgb += 24) {
     __m256i offsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(group->offsets));
     const std::uint8_t* source = row + std::size_t{group->first_column} * 4;
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 32));
-    __m256i from_low = _mm256_permutevar8x32_epi32(low, offsets);
-    __m256i from_high = _mm256_permutevar8x32_epi32(high, offsets);
-    store_rgb(_mm256_blendv_epi8(from_low, from_high, _mm256_cmpgt_epi32(offsets, seven)), rgb);
+    // Bit 3 of an offset chooses between the loads of a pair, bit 4 between the pairs.
+    __m256 picked = pick_from_pair(source, offsets, _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 28)));
+    if constexpr (kLoads == 4) {
+      __m256 from_second_pair = pick_from_pair(source + 64, offsets, _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 28)));
+      picked = _mm256_blendv_ps(picked, from_second_pair, _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 27)));
+    }
+    store_rgb(_mm256_castps_si256(picked), rgb);
   }
 }
 
@@ -81,19 +93,20 @@ Downscaler::Downscaler(PictureSize source, PictureSize output)
   // Each group stores four spare bytes past its pixels: the row's last pixels are always the
   // tail's, so none run into the next row or past the picture.
   vector_groups_ = (output.width - 1) / kGroupPixels;
+  // The leading groups are picked out of loads of 16 or 32 source pixels, as few as every
+  // group's span allows, while the loads stay inside the source row; the rest are gathered.
+  std::uint32_t widest = 0;
+  for (std::size_t x = 0; x < vector_groups_ * kGroupPixels; x += kGroupPixels) {
+    widest = std::max(widest, column_bytes_[x + kGroupPixels - 1] / 4 - column_bytes_[x] / 4 + 1);
+  }
+  pick_loads_ = widest <= 16 ? 2 : widest <= 32 ? 4 : 0;
+  if (pick_loads_ == 0) return;
+  std::uint32_t span = pick_loads_ * 8;
   for (std::size_t x = 0; x < vector_groups_ * kGroupPixels; x += kGroupPixels) {
     EightColumns group{};
     group.first_column = column_bytes_[x] / 4;
-    // The two loads stay inside the source row.
-    bool within = group.first_column + kVectorSourceSpan <= source.width;
-    for (std::size_t i = 0; i < kGroupPixels; ++i) {
-      group.offsets[i] = column_bytes_[x + i] / 4 - group.first_column;
-      within = within && group.offsets[i] < kVectorSourceSpan;
-    }
-    if (!within) {
-      eight_columns_.clear();
-      return;
-    }
+    if (group.first_column + span > source.width) break;
+    for (std::size_t i = 0; i < kGroupPixels; ++i) group.offsets[i] = column_bytes_[x + i] / 4 - group.first_column;
     eight_columns_.push_back(group);
   }
 }
@@ -121,10 +134,12 @@ void Downscaler::scale_rows(const std::uint8_t* source, std::size_t row_bytes, s
   for (std::size_t y = first; y < end; ++y) {
     const std::uint8_t* row = source + source_row(y) * row_bytes;
     std::uint8_t* rgb_row = rgb + y * rgb_row_bytes;
-    if (!eight_columns_.empty()) {
-      pick_groups(row, eight_columns_.data(), vector_groups_, rgb_row);
-    } else if (vector_groups_ > 0) {
-      gather_groups(row, column_bytes_.data(), vector_groups_, rgb_row);
+    std::size_t picked = eight_columns_.size();
+    if (pick_loads_ == 2) pick_groups<2>(row, eight_columns_.data(), picked, rgb_row);
+    if (pick_loads_ == 4) pick_groups<4>(row, eight_columns_.data(), picked, rgb_row);
+    if (picked < vector_groups_) {
+      gather_groups(row, column_bytes_.data() + picked * kGroupPixels, vector_groups_ - picked,
+                    rgb_row + picked * kGroupPixels * 3);
     }
     scale_row_tail(row, vector_columns(), rgb_row);
   }

@@ -51,12 +51,13 @@ class Downscaler {
  private:
   static constexpr std::size_t kGroupPixels = 8;
 
-  // Eight output pixels taken from within sixteen source pixels from `first_column` on.
+  // Eight output pixels taken from within 16 or 32 source pixels from `first_column` on.
   struct alignas(32) EightColumns {
     std::uint32_t offsets[8];
     std::uint32_t first_column;
   };
 
+  template <int kLoads>
   static void pick_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count, std::uint8_t* rgb);
   static void gather_groups(const std::uint8_t* row, const std::uint32_t* column_bytes, std::size_t count,
                             std::uint8_t* rgb);
@@ -67,9 +68,10 @@ class Downscaler {
   PictureSize output_;
   std::vector<std::uint32_t> column_bytes_;  // source byte offset of each output column
   std::size_t vector_groups_ = 0;            // groups of eight leading columns the vector path makes
-  // Filled when every group lies within sixteen source pixels (a reduction to no less than
-  // about half), where picking from two loads beats gathering each pixel.
-  std::vector<EightColumns> eight_columns_;
+  // Picking from two or four loads (a reduction to no less than about a half or a quarter)
+  // beats gathering each pixel; 0 when groups span more.
+  std::uint32_t pick_loads_ = 0;
+  std::vector<EightColumns> eight_columns_;  // the leading groups that are picked
 };
 
 }  // namespace tavro::platform
