@@ -19,15 +19,6 @@ void fill_rounded_rect(ImDrawList& painter, ImVec2 min, ImVec2 max, ImU32 colour
     painter.AddRectFilled(min, max, colour);
     return;
   }
-  // The rectangles reach a point into the corners: a fan's anti-aliased edge stops half a
-  // point short of its straight sides, which would leave a faint seam.
-  constexpr float kOverlap = 1.0f;
-  auto inset = [&](ImDrawFlags corner) { return (corners & corner) != 0 ? r - kOverlap : 0.0f; };
-  painter.AddRectFilled(ImVec2(min.x + inset(ImDrawFlags_RoundCornersTopLeft), min.y),
-                        ImVec2(max.x - inset(ImDrawFlags_RoundCornersTopRight), min.y + r), colour);
-  painter.AddRectFilled(ImVec2(min.x, min.y + r - kOverlap), ImVec2(max.x, max.y - r + kOverlap), colour);
-  painter.AddRectFilled(ImVec2(min.x + inset(ImDrawFlags_RoundCornersBottomLeft), max.y - r),
-                        ImVec2(max.x - inset(ImDrawFlags_RoundCornersBottomRight), max.y), colour);
   // Each corner's quarter circle about its centre (angles in twelfths of a turn, 0 pointing right).
   struct Corner {
     ImDrawFlags flag;
@@ -44,6 +35,16 @@ void fill_rounded_rect(ImDrawList& painter, ImVec2 min, ImVec2 max, ImU32 colour
     painter.PathArcToFast(corner.centre, r, corner.from, corner.to);
     painter.PathFillConvex(colour);
   }
+  // The rectangles come after the fans and reach a point into the corners: a fan's
+  // anti-aliased edges along its straight sides, the fill blended over itself, would leave a
+  // faint seam of not quite the fill's colour.
+  constexpr float kOverlap = 1.0f;
+  auto inset = [&](ImDrawFlags corner) { return (corners & corner) != 0 ? r - kOverlap : 0.0f; };
+  painter.AddRectFilled(ImVec2(min.x + inset(ImDrawFlags_RoundCornersTopLeft), min.y),
+                        ImVec2(max.x - inset(ImDrawFlags_RoundCornersTopRight), min.y + r), colour);
+  painter.AddRectFilled(ImVec2(min.x, min.y + r - kOverlap), ImVec2(max.x, max.y - r + kOverlap), colour);
+  painter.AddRectFilled(ImVec2(min.x + inset(ImDrawFlags_RoundCornersBottomLeft), max.y - r),
+                        ImVec2(max.x - inset(ImDrawFlags_RoundCornersBottomRight), max.y), colour);
 }
 
 }  // namespace
