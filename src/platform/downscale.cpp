@@ -67,6 +67,14 @@ __attribute__((target("avx2"))) void Downscaler::pick_groups(const std::uint8_t*
   }
 }
 
+// Each group: eight pixels side by side, as a picture of the screen's own width has them.
+__attribute__((target("avx2"))) void Downscaler::convert_groups(const std::uint8_t* row, std::size_t count,
+                                                                 std::uint8_t* rgb) {
+  for (std::size_t group = 0; group < count; ++group, row += kGroupPixels * 4, rgb += 24) {
+    store_rgb(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), rgb);
+  }
+}
+
 // Each group: the eight output pixels gathered from wherever they lie in the row.
 __attribute__((target("avx2"))) void Downscaler::gather_groups(const std::uint8_t* row,
                                                                 const std::uint32_t* column_bytes, std::size_t count,
@@ -93,6 +101,8 @@ Downscaler::Downscaler(PictureSize source, PictureSize output)
   // Each group stores four spare bytes past its pixels: the row's last pixels are always the
   // tail's, so none run into the next row or past the picture.
   vector_groups_ = (output.width - 1) / kGroupPixels;
+  converts_ = output.width == source.width;
+  if (converts_) return;
   // The leading groups are picked out of loads of 16 or 32 source pixels, as few as every
   // group's span allows, while the loads stay inside the source row; the rest are gathered.
   std::uint32_t widest = 0;
@@ -135,6 +145,10 @@ void Downscaler::scale_rows(const std::uint8_t* source, std::size_t row_bytes, s
     const std::uint8_t* row = source + source_row(y) * row_bytes;
     std::uint8_t* rgb_row = rgb + y * rgb_row_bytes;
     std::size_t picked = eight_columns_.size();
+    if (converts_) {
+      convert_groups(row, vector_groups_, rgb_row);
+      picked = vector_groups_;
+    }
     if (pick_loads_ == 2) pick_groups<2>(row, eight_columns_.data(), picked, rgb_row);
     if (pick_loads_ == 4) pick_groups<4>(row, eight_columns_.data(), picked, rgb_row);
     if (picked < vector_groups_) {

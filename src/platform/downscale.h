@@ -59,6 +59,7 @@ class Downscaler {
 
   template <int kLoads>
   static void pick_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count, std::uint8_t* rgb);
+  static void convert_groups(const std::uint8_t* row, std::size_t count, std::uint8_t* rgb);
   static void gather_groups(const std::uint8_t* row, const std::uint32_t* column_bytes, std::size_t count,
                             std::uint8_t* rgb);
   std::size_t source_row(std::size_t y) const { return y * source_.height / output_.height; }
@@ -72,6 +73,7 @@ class Downscaler {
   // beats gathering each pixel; 0 when groups span more.
   std::uint32_t pick_loads_ = 0;
   std::vector<EightColumns> eight_columns_;  // the leading groups that are picked
+  bool converts_ = false;                    // the vector path's columns as they are, none left out
 };
 
 }  // namespace tavro::platform
