@@ -98,9 +98,9 @@ Downscaler::Downscaler(PictureSize source, PictureSize output)
     column_bytes_[x] = static_cast<std::uint32_t>((x * source.width) / output.width * 4);
   }
   if (!has_avx2()) return;
-  // Each group stores four spare bytes past its pixels: the row's last pixels are always the
-  // tail's, so none run into the next row or past the picture.
-  vector_groups_ = (output.width - 1) / kGroupPixels;
+  // Each group stores four spare bytes past its pixels: the row's last two pixels or more are
+  // always the tail's, so none run into the next row or past the picture.
+  vector_groups_ = output.width < 2 ? 0 : (output.width - 2) / kGroupPixels;
   converts_ = output.width == source.width;
   if (converts_) return;
   // The leading groups are picked out of loads of 16 or 32 source pixels, as few as every

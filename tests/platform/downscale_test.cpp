@@ -136,7 +136,8 @@ TEST(Downscale, EveryPixelAsSpecified) {
 
 TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
   // Two rows of every width up to 8192, reduced to the streamed width and to two narrower
-  // ones: the vector path makes each row but its last few pixels, whatever the reduction.
+  // ones: the vector path makes each row but its last few pixels, whatever the reduction, and
+  // writes nothing past the picture.
   const std::size_t max_widths[] = {1600, 1280, 719};
   auto pixels = noise(8192 * 2 * 4 + 64, 8);
   for (std::size_t max_width : max_widths) {
@@ -144,7 +145,7 @@ TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
       PictureSize out = scaled_size(width, 2, max_width, 900);
       Downscaler downscaler({width, 2}, out);
       if (__builtin_cpu_supports("avx2")) {
-        ASSERT_GE(downscaler.vector_columns() + 8, out.width) << width << " into " << out.width;
+        ASSERT_GE(downscaler.vector_columns() + 9, out.width) << width << " into " << out.width;
       }
       std::vector<std::uint8_t> rgb(out.width * out.height * 3);
       downscaler.scale_rows(pixels.data(), width * 4 + 4, 0, out.height, rgb.data());
