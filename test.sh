@@ -44,15 +44,17 @@ for bench in transport_bench handshake_bench tunnel_bench fonts_bench; do
     exit 1
   fi
 done
-if ! XVFB_SCREEN=1920x1080x24 bash tests/support/run_under_xvfb.sh ./build/bench/streaming_bench \
-    --benchmark_min_time=0.01 >build/streaming_bench.log 2>&1 || grep -q ERROR build/streaming_bench.log; then
+# The picture benchmarks start a display of their own for each screen size.
+if ! ./build/bench/streaming_bench --benchmark_min_time=0.01 >build/streaming_bench.log 2>&1 ||
+    grep -q ERROR build/streaming_bench.log; then
   cat build/streaming_bench.log >&2
   exit 1
 fi
-# Two session threads on loopback: only inside a private network namespace, whose display
-# listens only on the namespace's own abstract socket (a path socket would clash with others).
-if ! unshare -n sh -c 'ip link set lo up && XVFB_SCREEN=1920x1080x24 XVFB_ARGS="-nolisten unix" bash tests/support/run_under_xvfb.sh \
-    ./build/bench/session_stream_bench' >build/session_stream_bench.log 2>&1 ||
+# A partner process and a session thread on loopback: only inside a private network
+# namespace, whose displays listen only on the namespace's own abstract socket (a path socket
+# would clash with others).
+if ! unshare -n sh -c 'ip link set lo up && XVFB_ARGS="-nolisten unix" ./build/bench/session_stream_bench \
+    --stream_seconds=1' >build/session_stream_bench.log 2>&1 ||
     grep -q ERROR build/session_stream_bench.log; then
   cat build/session_stream_bench.log >&2
   exit 1

@@ -1,127 +1,293 @@
-// Two real session threads in this process on loopback (run inside a private network
-// namespace with only lo, on a 1920x1080 display in DISPLAY: test.sh does both). The
-// partner's screen steps every 30 ms through five pictures, so every capture differs; the
-// supporter counts the frames it publishes and how long after each change the frame showing
-// it was published (which includes the wait for the next capture cycle: the minimum is the
-// time from capture to the published frame).
+// A whole session streaming full motion at each screen size: the partner is a process of its
+// own (tavro-peer serve, the real session and screen sender threads) on a display of its own
+// whose screen changes everywhere every 30 ms; the supporter is a session thread in this
+// process. Run inside a private network namespace with only lo (test.sh does; Xvfb gets
+// XVFB_ARGS, there "-nolisten unix"). Over a window of seconds (--stream_seconds, default 5):
+//   partner_ms      the partner process's CPU time per picture the supporter published
+//   supporter_ms    the supporter's session thread's CPU time per picture
+//   compress_ms, decompress_ms  bare TurboJPEG of the same pictures, timed in this process's
+//                   main thread between the pictures, in the same window
+//   x_partner = partner_ms / compress_ms, x_supporter = supporter_ms / decompress_ms
+// and where the partner's time goes: its session thread, its screen sender and the rest.
 #include <benchmark/benchmark.h>
-// clang-format off
-#include <X11/Xlib.h>
-// clang-format on
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "crypto/x25519.h"
-#include "identity/id.h"
 #include "net/tunnel_thread.h"
-#include "support/desktop_picture.h"
-#include "support/x11_root_picture.h"
+#include "picture_bench.h"
+#include "root_pictures.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
 using namespace tavro;
+using bench::ScreenSize;
 using Clock = std::chrono::steady_clock;
 
-// Pictures that differ everywhere, told apart by the red of their top-left corner (25, 75, ...).
-std::vector<std::uint8_t> marked_picture(unsigned seed, std::uint8_t red) {
-  auto picture = test::desktop_picture_bgrx(1920, 1080, seed);
-  for (std::size_t y = 0; y < 64; ++y)
-    for (std::size_t x = 0; x < 64; ++x) picture[(y * 1920 + x) * 4 + 2] = red;
-  return picture;
+constexpr unsigned kPictures = 7;  // a capture 100 ms after another never sees the same one
+constexpr auto kChangeEvery = std::chrono::milliseconds(30);
+constexpr const char* kPassword = "k7mp2q";
+double stream_seconds = 5;
+
+std::string own_folder() {
+  char path[4096];
+  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string exe(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+  return exe.substr(0, exe.rfind('/'));
 }
+
+std::string thread_name(int pid, int tid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+std::vector<int> thread_ids(int pid) {
+  std::vector<int> ids;
+  DIR* tasks = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (tasks == nullptr) return ids;
+  while (dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] != '.') ids.push_back(std::atoi(entry->d_name));
+  }
+  ::closedir(tasks);
+  return ids;
+}
+
+// Each thread's CPU time so far.
+std::map<int, double> thread_times(int pid) {
+  std::map<int, double> times;
+  for (int tid : thread_ids(pid)) times[tid] = bench::task_cpu_ms(pid, tid);
+  return times;
+}
+
+// tavro-peer serve on the display, away from this machine's folders; ends when its input closes.
+class PartnerProcess {
+ public:
+  PartnerProcess(const std::string& display, const std::string& home) {
+    std::string peer = own_folder() + "/../tavro-peer";
+    int input[2], output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words = {"DISPLAY=" + display, "HOME=" + home, "TMPDIR=" + home,
+                                      "TAVRO_SYSTEM_FOLDER=" + home + "/no-system", "ProgramFiles=" + home + "/no-programs",
+                                      "PATH=/usr/bin:/bin"};
+    std::vector<char*> env;
+    for (std::string& word : words) env.push_back(word.data());
+    env.push_back(nullptr);
+    std::string home_folder = home;
+    std::vector<std::string> args = {peer, "serve", "--password", kPassword, "--home", home_folder};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, peer.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    input_ = input[1];
+    output_ = output[0];
+  }
+  ~PartnerProcess() {
+    if (input_ >= 0) ::close(input_);
+    if (output_ >= 0) ::close(output_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  PartnerProcess(const PartnerProcess&) = delete;
+  PartnerProcess& operator=(const PartnerProcess&) = delete;
+
+  int pid() const { return pid_; }
+
+  // The ID it announces once its socket is open; 0 when none comes within 20 s.
+  std::uint32_t wait_for_id() {
+    std::string line;
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      pollfd readable{.fd = output_, .events = POLLIN, .revents = 0};
+      if (::poll(&readable, 1, 100) <= 0) continue;
+      char c;
+      if (::read(output_, &c, 1) != 1) return 0;
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      if (auto at = line.find("\"id\":"); line.find("\"ready\"") != std::string::npos && at != std::string::npos) {
+        return static_cast<std::uint32_t>(std::stoul(line.substr(at + 5)));
+      }
+      line.clear();
+    }
+    return 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+};
 
 identity::Identity new_identity() {
   auto pair = crypto::generate_keypair();
   return identity::Identity{pair->private_key, pair->public_key};
 }
 
-void BM_SessionStreamLoopback(benchmark::State& state) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr || DisplayWidth(display, 0) != 1920) {
-    state.SkipWithError("needs a 1920x1080 display in DISPLAY");
-    return;
+void session_stream(benchmark::State& state, ScreenSize screen) {
+  std::vector<std::vector<std::uint8_t>> desktops = bench::full_motion_pictures(screen.width, screen.height, kPictures);
+  std::vector<platform::RgbFrame> streamed;
+  std::vector<crypto::Bytes> jpegs;
+  for (const auto& desktop : desktops) {
+    streamed.push_back(bench::streamed_picture(desktop, screen));
+    jpegs.push_back(bench::bare_jpeg(streamed.back()));
   }
-  constexpr int kPictures = 5;
-  std::vector<std::uint8_t> pictures[kPictures];
-  Pixmap pixmaps[kPictures];
-  for (int i = 0; i < kPictures; ++i) {
-    pictures[i] = marked_picture(i + 1, static_cast<std::uint8_t>(25 + 50 * i));
-    test::show_on_root(display, pictures[i], 1920, 1080);
-    // Keep each picture as a pixmap, so a change is one cheap server-side switch.
-    pixmaps[i] = XCreatePixmap(display, DefaultRootWindow(display), 1920, 1080, DefaultDepth(display, 0));
-    GC gc = XCreateGC(display, pixmaps[i], 0, nullptr);
-    XCopyArea(display, DefaultRootWindow(display), pixmaps[i], gc, 0, 0, 1920, 1080, 0, 0);
-    XFreeGC(display, gc);
+  bench::RootPictures root(screen, desktops);
+  desktops.clear();
+  if (!root.ready()) return state.SkipWithError("no display of that size (Xvfb)");
+  testing::TempDir home;
+  PartnerProcess partner(root.display_name(), home.path().string());
+  std::uint32_t partner_id = partner.wait_for_id();
+  if (partner_id == 0) return state.SkipWithError("tavro-peer serve did not start (is it built beside bench/?)");
+  // Its session thread is the one named so before the session; the screen sender, started
+  // later by it, carries the same name.
+  int partner_session_thread = 0;
+  for (int tid : thread_ids(partner.pid())) {
+    if (thread_name(partner.pid(), tid) == "tunnel") partner_session_thread = tid;
   }
-  XSync(display, False);
-
-  identity::Identity partner_identity = new_identity();
-  std::uint32_t partner_id = identity::id_from_public_key(partner_identity.public_key);
-  auto [partner_commands, partner] = net::spawn_tunnel_thread(partner_identity, "k7mp2q", std::nullopt, [] {});
-  auto [supporter_commands, supporter] = net::spawn_tunnel_thread(new_identity(), "", std::nullopt, [] {});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  supporter_commands.send({net::NetCommand::Connect{partner_id, "k7mp2q", std::nullopt}});
+  std::vector<int> partner_threads_before = thread_ids(partner.pid());
 
   std::atomic<bool> stop{false};
-  std::atomic<std::int64_t> change_times[kPictures] = {};  // when each picture was last put up
   std::thread changer([&] {
-    for (int shown = 0; !stop; shown = (shown + 1) % kPictures) {
-      XSetWindowBackgroundPixmap(display, DefaultRootWindow(display), pixmaps[shown]);
-      XClearWindow(display, DefaultRootWindow(display));
-      XSync(display, False);
-      change_times[shown] = Clock::now().time_since_epoch().count();
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (std::size_t shown = 0; !stop; shown = (shown + 1) % kPictures) {
+      root.show(shown);
+      std::this_thread::sleep_for(kChangeEvery);
     }
   });
 
-  std::uint64_t frames = 0;
-  std::vector<double> latencies_ms;
-  double seconds = 0;
+  std::vector<int> before = thread_ids(::getpid());
+  auto [commands, supporter] = net::spawn_tunnel_thread(new_identity(), "", std::nullopt, [] {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it names itself once it runs
+  int supporter_thread = 0;
+  for (int tid : thread_ids(::getpid())) {
+    if (std::ranges::find(before, tid) == before.end() && thread_name(::getpid(), tid) == "tunnel") supporter_thread = tid;
+  }
+  commands.send({net::NetCommand::Connect{partner_id, kPassword, std::nullopt}});
+
+  // Pictures taken out as the window takes them, their memory handed back once shown; the
+  // anchors run between them.
+  std::uint64_t seen = 0;
+  auto take_pictures = [&] {
+    return supporter->with([&](net::SessionState& shared) {
+      if (shared.frame_seq != seen && shared.frame) {
+        shared.spare_rgba = std::move(shared.frame->rgba);
+        shared.frame.reset();
+      }
+      seen = shared.frame_seq;
+      return seen;
+    });
+  };
+  auto first_deadline = Clock::now() + std::chrono::seconds(20);
+  while (take_pictures() < 3 && Clock::now() < first_deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool streaming = seen >= 3;
+
+  bench::BareCompressor compressor;
+  bench::BareDecompressor decompressor;
+  std::vector<double> compress_ms, decompress_ms;
+  double partner_ms = 0, supporter_ms = 0, seconds = 0;
+  std::uint64_t pictures = 0;
+  std::map<std::string, double> partner_threads;
   for (auto _ : state) {
-    std::uint64_t seen = 0;
-    Clock::time_point first{};
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < deadline) {
+    if (!streaming) break;
+    std::uint64_t first_seq = take_pictures();
+    std::map<int, double> partner_start = thread_times(partner.pid());
+    double supporter_start = bench::task_cpu_ms(::getpid(), supporter_thread);
+    auto start = Clock::now();
+    std::size_t anchor = 0;
+    auto next_anchor = start;
+    while (Clock::now() - start < std::chrono::duration<double>(stream_seconds)) {
+      take_pictures();
+      if (Clock::now() >= next_anchor) {
+        anchor = (anchor + 1) % kPictures;
+        double cpu = bench::thread_cpu_ms();
+        benchmark::DoNotOptimize(compressor.compress(streamed[anchor]).data());
+        compress_ms.push_back(bench::thread_cpu_ms() - cpu);
+        cpu = bench::thread_cpu_ms();
+        benchmark::DoNotOptimize(decompressor.decompress(jpegs[anchor]));
+        decompress_ms.push_back(bench::thread_cpu_ms() - cpu);
+        next_anchor += std::chrono::milliseconds(100);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      auto frame = supporter->with([&](net::SessionState& shared) -> std::optional<net::RemoteFrame> {
-        if (shared.frame_seq == seen || !shared.frame) return std::nullopt;
-        seen = shared.frame_seq;
-        return std::move(shared.frame);
-      });
-      if (!frame) continue;
-      auto now = Clock::now();
-      if (frames == 0) first = now;
-      ++frames;
-      int which = std::clamp((frame->rgba[(16 * frame->width + 16) * 4] + 25) / 50 - 1, 0, kPictures - 1);
-      auto changed = Clock::time_point(Clock::duration(change_times[which].load()));
-      latencies_ms.push_back(std::chrono::duration<double, std::milli>(now - changed).count());
-      if (now - first >= std::chrono::seconds(5)) break;
     }
-    seconds = std::chrono::duration<double>(Clock::now() - first).count();
+    pictures = take_pictures() - first_seq;
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    supporter_ms = bench::task_cpu_ms(::getpid(), supporter_thread) - supporter_start;
+    for (auto [tid, ms] : thread_times(partner.pid())) {
+      double spent = ms - (partner_start.contains(tid) ? partner_start[tid] : 0.0);
+      partner_ms += spent;
+      bool started_later = std::ranges::find(partner_threads_before, tid) == partner_threads_before.end();
+      if (tid == partner_session_thread) {
+        partner_threads["partner_session_ms"] += spent;
+      } else if (started_later && spent > partner_threads["partner_sender_ms"]) {
+        partner_threads["partner_other_ms"] += partner_threads["partner_sender_ms"];
+        partner_threads["partner_sender_ms"] = spent;
+      } else {
+        partner_threads["partner_other_ms"] += spent;
+      }
+    }
   }
   stop = true;
   changer.join();
-  state.counters["partner_sent_MB"] = static_cast<double>(partner->snapshot().bytes_sent) / 1e6;
-  state.counters["supporter_received_MB"] = static_cast<double>(supporter->snapshot().bytes_received) / 1e6;
-  supporter_commands.send({net::NetCommand::Disconnect{}});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  XCloseDisplay(display);
-  if (frames < 2) {
-    state.SkipWithError("no frames arrived");
-    return;
-  }
-  std::ranges::sort(latencies_ms);
-  state.counters["frames_per_s"] = static_cast<double>(frames - 1) / seconds;
-  state.counters["change_to_frame_min_ms"] = latencies_ms.front();
-  state.counters["change_to_frame_median_ms"] = latencies_ms[latencies_ms.size() / 2];
+  commands.send({net::NetCommand::Disconnect{}});
+  if (!streaming || pictures == 0) return state.SkipWithError("no pictures arrived");
+  auto per_picture = [&](double ms) { return ms / static_cast<double>(pictures); };
+  state.counters["pictures_per_s"] = static_cast<double>(pictures) / seconds;
+  state.counters["partner_ms"] = per_picture(partner_ms);
+  state.counters["supporter_ms"] = per_picture(supporter_ms);
+  state.counters["compress_ms"] = bench::median(compress_ms);
+  state.counters["decompress_ms"] = bench::median(decompress_ms);
+  state.counters["x_partner"] = per_picture(partner_ms) / bench::median(compress_ms);
+  state.counters["x_supporter"] = per_picture(supporter_ms) / bench::median(decompress_ms);
+  // The sender is the busiest thread started with the session.
+  for (auto [name, ms] : partner_threads) state.counters[name] = per_picture(ms);
 }
-
-BENCHMARK(BM_SessionStreamLoopback)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.starts_with("--stream_seconds=")) {
+      stream_seconds = std::stod(arg.substr(17));
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  for (ScreenSize screen : bench::kScreenSizes) {
+    benchmark::RegisterBenchmark(("SessionStream/" + screen.name()).c_str(), session_stream, screen)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

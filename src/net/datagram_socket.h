@@ -21,6 +21,13 @@ class DatagramSocket {
   virtual ~DatagramSocket() = default;
   // False when the datagram could not be handed to the network.
   virtual bool send_to(crypto::ByteView datagram, const SocketAddress& destination) = 0;
+  // Several datagrams to one destination, in order; how many of the first ones were handed to
+  // the network (the rest were not). This one sends each on its own.
+  virtual std::size_t send_batch(std::span<const crypto::ByteView> datagrams, const SocketAddress& destination) {
+    std::size_t sent = 0;
+    while (sent < datagrams.size() && send_to(datagrams[sent], destination)) ++sent;
+    return sent;
+  }
   // One datagram into the buffer, waiting at most the socket's read time-out; none on a
   // time-out or error. A datagram larger than the buffer is cut.
   virtual std::optional<ReceivedDatagram> receive(std::span<std::uint8_t> buffer) = 0;

@@ -46,6 +46,9 @@ bool read_header(DecodeJob& job, crypto::ByteView jpeg) {
   return jpeg_read_header(&job.info, TRUE) == JPEG_HEADER_OK;
 }
 
+// Rows asked of libjpeg a call: two of its 4:2:0 row groups.
+constexpr std::size_t kRowsPerRead = 32;
+
 bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
   if (setjmp(job.failed) != 0) return false;
   job.info.mem->max_memory_to_use = static_cast<long>(work_memory);
@@ -56,9 +59,13 @@ bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
     return false;
   }
   std::size_t row_bytes = static_cast<std::size_t>(job.info.output_width) * 4;
+  // Several rows a call, so libjpeg upsamples straight into the picture, not into a row of
+  // its own that it then copies.
   while (job.info.output_scanline < job.info.output_height) {
-    JSAMPROW row = rgba + job.info.output_scanline * row_bytes;
-    jpeg_read_scanlines(&job.info, &row, 1);
+    std::array<JSAMPROW, kRowsPerRead> rows;
+    std::size_t count = std::min<std::size_t>(kRowsPerRead, job.info.output_height - job.info.output_scanline);
+    for (std::size_t i = 0; i < count; ++i) rows[i] = rgba + (job.info.output_scanline + i) * row_bytes;
+    jpeg_read_scanlines(&job.info, rows.data(), static_cast<JDIMENSION>(count));
   }
   jpeg_finish_decompress(&job.info);
   return true;
@@ -229,7 +236,7 @@ std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int qu
   return crypto::Bytes(jpeg->begin(), jpeg->end());
 }
 
-std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg) {
+std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg, std::vector<std::uint8_t> reuse) {
   if (jpeg.empty()) return std::nullopt;
   auto job = std::make_unique<DecodeJob>();
   job->info.err = jpeg_std_error(&job->errors);
@@ -244,7 +251,8 @@ std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg) {
     std::size_t rgba_bytes = width * height * 4;
     if (width >= 1 && height >= 1 && width <= kMaxDecodedSidePixels && height <= kMaxDecodedSidePixels &&
         rgba_bytes < kMaxDecodeMemoryBytes) {
-      RemoteFrame decoded{.rgba = std::vector<std::uint8_t>(rgba_bytes), .width = width, .height = height};
+      reuse.resize(rgba_bytes);
+      RemoteFrame decoded{.rgba = std::move(reuse), .width = width, .height = height};
       // The picture itself counts against the limit; libjpeg's work memory gets the rest.
       if (read_pixels(*job, kMaxDecodeMemoryBytes - rgba_bytes, decoded.rgba.data())) frame = std::move(decoded);
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "crypto/bytes.h"
 #include "net/remote_frame.h"
@@ -43,7 +44,9 @@ class JpegRowEncoder {
 
 // The picture as opaque RGBA; none when the bytes are not a JPEG this decoder reads, a side is
 // 0 or above 2048 pixels, it has more than 4 scans, or decoding would take more than 512 MiB.
-// The size is checked from the header, before any picture memory is taken.
-std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg);
+// The size is checked from the header, before any picture memory is taken. The picture is
+// written into `reuse` (an earlier picture's bytes: every byte is overwritten, none cleared
+// first, so a buffer of the same size costs nothing).
+std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg, std::vector<std::uint8_t> reuse = {});
 
 }  // namespace tavro::net

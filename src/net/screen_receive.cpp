@@ -14,9 +14,13 @@ void receive_screen_chunk(NetState& state, Session& session, crypto::ByteView me
   auto jpeg = reassemble_screen_chunk(session.pending_frames, session.last_frame, *chunk);
   if (!jpeg) return;
   // Decoded before the lock is taken; a picture that does not decode is dropped silently.
-  std::optional<RemoteFrame> frame = decode_jpeg_rgba(*jpeg);
+  std::optional<RemoteFrame> frame = decode_jpeg_rgba(*jpeg, std::move(session.spare_rgba));
   if (!frame) return;
   state.shared->with([&](SessionState& shared) {
+    // The next picture goes into the bytes of one shown already, or of one never taken.
+    session.spare_rgba = std::move(shared.spare_rgba);
+    shared.spare_rgba = {};
+    if (shared.frame && session.spare_rgba.empty()) session.spare_rgba = std::move(shared.frame->rgba);
     shared.frame = std::move(*frame);
     ++shared.frame_seq;
   });

@@ -6,8 +6,8 @@
 namespace tavro::net {
 
 void screen_sender_thread(StopFlag stop, std::shared_ptr<SessionSender> sender) {
-  run_screen_sender(*stop, desktop_screen_sender_io([sender](crypto::ByteView message) {
-    send_transport(*sender, message);
+  run_screen_sender(*stop, desktop_screen_sender_io([sender](std::span<const crypto::ByteView> messages) {
+    send_transport_batch(*sender, messages);
   }));
 }
 

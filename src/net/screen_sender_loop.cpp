@@ -56,7 +56,7 @@ void ScreenPictures::encode_rows(std::size_t rows) {
   encoder_.add_rows(picture_, rows);
 }
 
-ScreenSenderIo desktop_screen_sender_io(std::function<void(crypto::ByteView)> send) {
+ScreenSenderIo desktop_screen_sender_io(std::function<void(std::span<const crypto::ByteView>)> send) {
   return {
       .capture = [](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
                     const platform::RowsDone& rows_done) {
@@ -72,10 +72,15 @@ bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSender
   std::vector<ChunkSlice> slices = plan_screen_chunks(jpeg.size());
   if (slices.size() > std::numeric_limits<std::uint16_t>::max()) return false;
   auto count = static_cast<std::uint16_t>(slices.size());
+  std::vector<crypto::Bytes> burst;
   for (std::size_t index = 0; index < slices.size(); ++index) {
     const ChunkSlice& slice = slices[index];
-    io.send(build_screen_chunk(frame, static_cast<std::uint16_t>(index), count,
-                               jpeg.subspan(slice.offset, slice.length)));
+    burst.push_back(build_screen_chunk(frame, static_cast<std::uint16_t>(index), count,
+                                       jpeg.subspan(slice.offset, slice.length)));
+    if (!slice.pause_after && index + 1 < slices.size()) continue;
+    std::vector<crypto::ByteView> messages(burst.begin(), burst.end());
+    io.send(messages);
+    burst.clear();
     if (slice.pause_after) io.sleep(kChunkBurstPause);
   }
   return true;

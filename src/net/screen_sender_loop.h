@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "crypto/bytes.h"
 #include "net/encode_ahead.h"
@@ -25,8 +26,8 @@ struct ScreenSenderIo {
   std::function<bool(std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
                      const platform::RowsDone& rows_done)>
       capture;
-  // Sends one inner message through the session's transport (send_transport).
-  std::function<void(crypto::ByteView inner_message)> send;
+  // Sends inner messages through the session's transport together (send_transport_batch).
+  std::function<void(std::span<const crypto::ByteView> inner_messages)> send;
   std::function<ScreenSendRule::Clock::time_point()> now;
   std::function<void(std::chrono::nanoseconds)> sleep;
 };
@@ -61,13 +62,13 @@ class ScreenPictures {
 };
 
 // The desktop's capture, the steady clock and real sleeps around the given send.
-ScreenSenderIo desktop_screen_sender_io(std::function<void(crypto::ByteView)> send);
+ScreenSenderIo desktop_screen_sender_io(std::function<void(std::span<const crypto::ByteView>)> send);
 
 // Runs cycles until stop is set; the flag is read once a cycle, before the capture.
 void run_screen_sender(const std::atomic<bool>& stop, const ScreenSenderIo& io);
 
-// Sends one encoded picture as the chunks of the given frame number; false (nothing sent)
-// when it needs more chunks than the 16-bit count holds.
+// Sends one encoded picture as the chunks of the given frame number, those between two pauses
+// together; false (nothing sent) when it needs more chunks than the 16-bit count holds.
 bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSenderIo& io);
 
 }  // namespace tavro::net

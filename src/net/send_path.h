@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "base/shared.h"
@@ -31,5 +32,10 @@ struct SendPath {
 
 // True when the datagram was handed to the socket or the tunnel.
 bool send_to_partner(const SendPath& path, crypto::ByteView datagram, const SocketAddress& destination);
+
+// Several datagrams to one destination the same way, in order, the socket's in one call; the
+// bytes of those handed to the socket or the tunnel.
+std::uint64_t send_batch_to_partner(const SendPath& path, std::span<const crypto::ByteView> datagrams,
+                                    const SocketAddress& destination);
 
 }  // namespace tavro::net

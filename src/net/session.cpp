@@ -12,6 +12,12 @@ void send_transport(SessionSender& sender, crypto::ByteView message) {
   if (send_to_partner(sender.path(), *packet, sender.peer())) sender.add_sent_bytes(packet->size());
 }
 
+void send_transport_batch(SessionSender& sender, std::span<const crypto::ByteView> messages) {
+  SessionTransport::SealedPackets sealed = sender.transport().seal_packets(messages);
+  if (sealed.packets.empty()) return;
+  sender.add_sent_bytes(send_batch_to_partner(sender.path(), sealed.packets, sender.peer()));
+}
+
 Session new_session(const SendPath& path, Instant now, const NewSession& setup) {
   Session session;
   session.local_index = setup.local_index;

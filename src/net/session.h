@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "crypto/noise_transport.h"
 #include "net/address.h"
@@ -52,6 +54,10 @@ class SessionSender {
 // nothing. Callable from any thread.
 void send_transport(SessionSender& sender, crypto::ByteView message);
 
+// The same for several messages at once: sealed in one pass under consecutive counters and
+// handed to the network together (a burst of screen chunks).
+void send_transport_batch(SessionSender& sender, std::span<const crypto::ByteView> messages);
+
 struct UnackedChat {
   crypto::Bytes bytes;  // the whole ChatMessage as sent
   std::uint32_t id = 0;
@@ -72,6 +78,7 @@ struct Session {
   std::shared_ptr<SessionSender> sender;
   PendingFrames pending_frames;  // screen frames under reassembly (outgoing sessions)
   std::uint32_t last_frame = 0;  // last completely reassembled frame
+  std::vector<std::uint8_t> spare_rgba;  // a shown picture's bytes, to decode the next one into
   std::uint32_t chat_seq = 0;
   std::deque<UnackedChat> unacked_chats;
   std::set<std::uint32_t> seen_chat_ids;

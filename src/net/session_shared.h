@@ -65,6 +65,9 @@ struct SessionState {
   std::string password;
   std::vector<ChatLine> chat;
   std::optional<RemoteFrame> frame;
+  // The bytes of a picture the UI has shown, handed back for the session thread to decode a
+  // later one into.
+  std::vector<std::uint8_t> spare_rgba;
   std::optional<std::uint32_t> partner_id;
   std::optional<Instant> connected_since;
   std::optional<SocketAddress> partner_addr;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "crypto/noise_transport.h"
 #include "net/wire.h"
@@ -22,6 +24,14 @@ class SessionTransport {
   // message over the Noise limit (no counter is used then).
   std::optional<Bytes> seal_packet(ByteView inner_message);
 
+  // The TransportPackets of several inner messages under consecutive counters, sealed in one
+  // hold of the lock into one buffer; a message over the Noise limit is left out as above.
+  struct SealedPackets {
+    Bytes bytes;
+    std::vector<ByteView> packets;  // into bytes, in counter order
+  };
+  SealedPackets seal_packets(std::span<const ByteView> inner_messages);
+
   // The inner message of a packet parsed by parse_transport_packet; none when it does not
   // authenticate. The receiver index and the replay window are the caller's to check.
   std::optional<Bytes> open_packet(const TransportPacket& packet) const;
@@ -30,6 +40,9 @@ class SessionTransport {
   std::uint64_t next_counter() const;
 
  private:
+  // Seals into a packet of the message's size under the next counter; the lock is held.
+  bool seal_locked(ByteView inner_message, std::span<std::uint8_t> packet);
+
   mutable std::mutex mutex_;
   crypto::NoiseTransport transport_;
   std::uint64_t send_counter_ = 0;  // guarded by mutex_

@@ -3,11 +3,14 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "net/constants.h"
 
@@ -41,6 +44,32 @@ class UdpSocket final : public DatagramSocket {
       sent = ::sendto(fd_.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&storage), length);
     } while (sent < 0 && errno == EINTR);
     return sent >= 0;
+  }
+
+  // One system call for many datagrams (a picture's burst of chunks).
+  std::size_t send_batch(std::span<const crypto::ByteView> datagrams, const SocketAddress& destination) override {
+    sockaddr_storage storage;
+    socklen_t length = to_sockaddr(destination, storage);
+    std::vector<iovec> parts(datagrams.size());
+    std::vector<mmsghdr> messages(datagrams.size());
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+      parts[i] = {const_cast<std::uint8_t*>(datagrams[i].data()), datagrams[i].size()};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_name = &storage;
+      messages[i].msg_hdr.msg_namelen = length;
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    std::size_t sent = 0;
+    while (sent < messages.size()) {
+      // The kernel takes at most UIO_MAXIOV messages a call and may take fewer.
+      auto count = static_cast<unsigned>(std::min<std::size_t>(messages.size() - sent, UIO_MAXIOV));
+      int done = ::sendmmsg(fd_.get(), messages.data() + sent, count, 0);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) break;
+      sent += static_cast<std::size_t>(done);
+    }
+    return sent;
   }
 
   std::optional<ReceivedDatagram> receive(std::span<std::uint8_t> buffer) override {

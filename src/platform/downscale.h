@@ -44,22 +44,36 @@ class Downscaler {
   void scale_rows(const std::uint8_t* source, std::size_t row_bytes, std::size_t first, std::size_t end,
                   std::uint8_t* rgb) const;
 
+  // The leading output columns of each row that the vector path makes (none without AVX2);
+  // the pixel-by-pixel path makes the rest.
+  std::size_t vector_columns() const { return vector_groups_ * kGroupPixels; }
+
  private:
-  // Eight output pixels taken from within sixteen source pixels from `first_column` on.
+  static constexpr std::size_t kGroupPixels = 8;
+
+  // Eight output pixels taken from within 16 or 32 source pixels from `first_column` on.
   struct alignas(32) EightColumns {
     std::uint32_t offsets[8];
     std::uint32_t first_column;
   };
 
-  static void scale_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count,
-                           std::uint8_t* rgb);
+  template <int kLoads>
+  static void pick_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count, std::uint8_t* rgb);
+  static void convert_groups(const std::uint8_t* row, std::size_t count, std::uint8_t* rgb);
+  static void gather_groups(const std::uint8_t* row, const std::uint32_t* column_bytes, std::size_t count,
+                            std::uint8_t* rgb);
   std::size_t source_row(std::size_t y) const { return y * source_.height / output_.height; }
   void scale_row_tail(const std::uint8_t* row, std::size_t from_x, std::uint8_t* rgb_row) const;
 
   PictureSize source_;
   PictureSize output_;
   std::vector<std::uint32_t> column_bytes_;  // source byte offset of each output column
-  std::vector<EightColumns> eight_columns_;  // the leading columns, for the vector path
+  std::size_t vector_groups_ = 0;            // groups of eight leading columns the vector path makes
+  // Picking from two or four loads (a reduction to no less than about a half or a quarter)
+  // beats gathering each pixel; 0 when groups span more.
+  std::uint32_t pick_loads_ = 0;
+  std::vector<EightColumns> eight_columns_;  // the leading groups that are picked
+  bool converts_ = false;                    // the vector path's columns as they are, none left out
 };
 
 }  // namespace tavro::platform

@@ -42,7 +42,6 @@ namespace tavro::ui {
 namespace {
 
 constexpr std::uint32_t kRemoteBarBorder = 0x2F4A6E;
-constexpr std::uint32_t kRemoteViewFill = 0x121822;
 
 // Tells the supervisor that the window has shown; a failure is ignored. The file is in the
 // user's temporary folder, so only where the user may write (their TMPDIR may name /etc/sudoers.d).
@@ -80,7 +79,8 @@ void draw_controlling(App& app, GuiContext& context, PanelArea& area) {
   context.request_repaint_after(*layout_repaint_interval(Layout::Controlling));
   if (app.chat_open) chat_side_panel(area, app, context);
   take_partner_picture(app, context);
-  auto remote = central_panel(area, "remote", {rgb(kRemoteViewFill), std::nullopt, {0, 0}});
+  // The view paints its own ground, only where the picture does not lie.
+  auto remote = central_panel(area, "remote", {std::nullopt, std::nullopt, {0, 0}});
   remote_view(app, context);
 }
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
+#include "ui/allow_input_checkbox.h"
 #include "ui/app.h"
 #include "ui/app_layout.h"
 #include "ui/chat_scroll.h"
@@ -99,12 +101,10 @@ void being_controlled_screen(const std::string& partner_text, const std::optiona
   label("Partner " + partner_text + " can see this screen.", palette::kBodyText);
   label("Everything travels through a WireGuard-style tunnel that only you two can read.", palette::kCaption);
   space(12);
-  // The click flips the shared flag itself, so the lock is held while the box is drawn.
   {
     // The panel has no border of its own, which would leave the box's border unseen on the card.
     StyleColours border(ImGuiCol_Border, palette::kBorder);
-    session->with(
-        [](net::SessionState& state) { ImGui::Checkbox("Let them use my mouse and keyboard", &state.allow_input); });
+    allow_input_checkbox("Let them use my mouse and keyboard", session);
   }
   space(12);
   end_session_button(net_commands);
@@ -157,17 +157,19 @@ void chat_title(App& app, GuiContext& context) {
 }
 
 void chat_panel_body(const net::SessionShared& session) {
-  session->with([](net::SessionState& state) {
+  // Drawn from a copy: the session thread takes the lock for every datagram.
+  std::vector<net::ChatLine> chat = session->with([](net::SessionState& state) {
     state.chat_received = 0;
-    if (state.chat.empty()) {
-      wrapped_label("Messages travel through the same encrypted tunnel.", font(TextStyle::Small), palette::kCaption);
-      return;
-    }
-    for (const net::ChatLine& line : state.chat) {
-      bubble(line);
-      space(3);
-    }
+    return state.chat;
   });
+  if (chat.empty()) {
+    wrapped_label("Messages travel through the same encrypted tunnel.", font(TextStyle::Small), palette::kCaption);
+    return;
+  }
+  for (const net::ChatLine& line : chat) {
+    bubble(line);
+    space(3);
+  }
 }
 
 void chat_input_row(const std::optional<net::NetCommandSender>& net_commands, std::string& chat_input) {

@@ -53,6 +53,13 @@ class DrawingLayer {
   // Replaces the contents; a picture of another size makes a new texture under the same id.
   virtual std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image) = 0;
   virtual void release_texture(ImTextureID texture) = 0;
+
+  // Draws a texture whose every pixel is opaque (the partner's picture) into the rectangle,
+  // without blending it into what lies below: blending such a picture changes nothing but
+  // costs a read of every pixel below it.
+  virtual void add_opaque_image(ImDrawList& draw_list, ImTextureID texture, ImVec2 min, ImVec2 max) {
+    draw_list.AddImage(texture, min, max);
+  }
 };
 
 // Opens the chosen layer on the window (made after prepare_window_for the same choice).

@@ -49,6 +49,10 @@ std::expected<ImTextureID, std::string> GuiContext::update_texture(ImTextureID t
 
 void GuiContext::release_texture(ImTextureID texture) { layer_.release_texture(texture); }
 
+void GuiContext::add_opaque_image(ImDrawList& draw_list, ImTextureID texture, ImVec2 min, ImVec2 max) {
+  layer_.add_opaque_image(draw_list, texture, min, max);
+}
+
 std::optional<ImTextureID> GuiContext::kept_texture(const std::string& name) const {
   auto found = kept_textures_.find(name);
   if (found == kept_textures_.end()) return std::nullopt;

@@ -53,6 +53,8 @@ class GuiContext {
   std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image);
   std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image);
   void release_texture(ImTextureID texture);
+  // Draws a texture of opaque pixels without blending (the drawing layer knows how).
+  void add_opaque_image(ImDrawList& draw_list, ImTextureID texture, ImVec2 min, ImVec2 max);
 
   // Textures kept for the context's life under a name (made once, on first use).
   std::optional<ImTextureID> kept_texture(const std::string& name) const;

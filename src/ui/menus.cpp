@@ -4,6 +4,7 @@
 
 #include "identity/id.h"
 #include "identity/password.h"
+#include "ui/allow_input_checkbox.h"
 #include "ui/app.h"
 #include "ui/home_decisions.h"
 #include "ui/widgets.h"
@@ -53,8 +54,7 @@ void connection_menu(App& app, GuiContext& context) {
 }
 
 void settings_menu(const net::SessionShared& session, bool& relay_window_open, bool& admin_window_open) {
-  // The click toggles the shared flag itself, so the lock is held while the box is drawn.
-  session->with([](net::SessionState& state) { ImGui::Checkbox("Let partners use my mouse and keyboard", &state.allow_input); });
+  allow_input_checkbox("Let partners use my mouse and keyboard", session);
   if (ImGui::MenuItem("Internet relay…")) relay_window_open = true;
   if (ImGui::MenuItem("Admin screens (UAC)…")) admin_window_open = true;
 }

@@ -104,6 +104,14 @@ class OpenGlDrawingLayer final : public DrawingLayer {
     glDeleteTextures(1, &texture);
   }
 
+  // Blending is the back-end's state for the whole frame: off for this image, then the
+  // back-end's own state again.
+  void add_opaque_image(ImDrawList& draw_list, ImTextureID id, ImVec2 min, ImVec2 max) override {
+    draw_list.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
+    draw_list.AddImage(id, min, max);
+    draw_list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  }
+
  private:
   static GLuint gl_name(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id)); }
 

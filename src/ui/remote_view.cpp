@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "ui/app.h"
@@ -15,6 +16,24 @@ namespace tavro::ui {
 namespace {
 
 constexpr std::uint32_t kWaitingColour = 0xC8C8C8;
+constexpr std::uint32_t kGroundColour = 0x121822;
+
+// The dark ground beside the picture (all of the panel without one). Painting it under the
+// picture too would cost a fill of every pixel the picture then covers; each band reaches a
+// point into the picture, so no seam opens where their edges fall between two pixels.
+void paint_ground(const ScreenRect& panel, const std::optional<ScreenRect>& picture) {
+  ImDrawList& draw_list = *ImGui::GetWindowDrawList();
+  ImU32 ground = rgb(kGroundColour);
+  if (!picture) {
+    draw_list.AddRectFilled(panel.min, panel.max, ground);
+    return;
+  }
+  const ScreenRect& p = *picture;
+  if (p.min.y > panel.min.y) draw_list.AddRectFilled(panel.min, ImVec2(panel.max.x, p.min.y + 1), ground);
+  if (p.max.y < panel.max.y) draw_list.AddRectFilled(ImVec2(panel.min.x, p.max.y - 1), panel.max, ground);
+  if (p.min.x > panel.min.x) draw_list.AddRectFilled(ImVec2(panel.min.x, p.min.y), ImVec2(p.min.x + 1, p.max.y), ground);
+  if (p.max.x < panel.max.x) draw_list.AddRectFilled(ImVec2(p.max.x - 1, p.min.y), ImVec2(panel.max.x, p.max.y), ground);
+}
 
 // A text box has the keyboard now (it may have taken it in this frame).
 bool text_box_active_now() {
@@ -90,6 +109,7 @@ void remote_view(App& app, GuiContext& context) {
   ImVec2 available = ImGui::GetContentRegionAvail();
   ScreenRect panel{at, ImVec2(at.x + std::max(available.x, 0.0f), at.y + std::max(available.y, 0.0f))};
   if (!app.remote_texture) {
+    paint_ground(panel, std::nullopt);
     waiting_for_screen(panel);
     // Nothing is looked at; only what the partner still holds down is let go.
     forward_input(app, context, {});
@@ -109,8 +129,9 @@ void remote_view(App& app, GuiContext& context) {
   view.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   view.mouse_held_elsewhere = mouse_held_elsewhere(ImGui::GetItemID());
   view.windows_over = windows_over(ImGui::GetCurrentWindow());
-  ImGui::GetWindowDrawList()->AddImage(*app.remote_texture, picture.min, picture.max, ImVec2(0, 0), ImVec2(1, 1),
-                                       IM_COL32_WHITE);
+  paint_ground(panel, picture);
+  // Decoded pictures are opaque.
+  context.add_opaque_image(*ImGui::GetWindowDrawList(), *app.remote_texture, picture.min, picture.max);
   forward_input(app, context, std::move(view));
 }
 

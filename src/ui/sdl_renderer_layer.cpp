@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -67,6 +68,7 @@ class SdlRendererLayer final : public DrawingLayer {
   }
 
   void new_frame() override {
+    opaque_copies_.clear();
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
   }
@@ -117,9 +119,43 @@ class SdlRendererLayer final : public DrawingLayer {
 
   void release_texture(ImTextureID id) override { SDL_DestroyTexture(static_cast<SDL_Texture*>(id)); }
 
+  // A plain copy of the texture, as the back-end would draw it but without blending and
+  // without going through triangles, which the software renderer draws pixel by pixel.
+  void add_opaque_image(ImDrawList& draw_list, ImTextureID id, ImVec2 min, ImVec2 max) override {
+    opaque_copies_.push_back({renderer_, static_cast<SDL_Texture*>(id), {min.x, min.y, max.x - min.x, max.y - min.y}});
+    draw_list.AddCallback(copy_opaque, &opaque_copies_.back());
+    draw_list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  }
+
  private:
+  struct OpaqueCopy {
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    SDL_FRect place;  // in the frame's points
+  };
+
+  // Drawn within the clip rectangle of the draw list's command, as the back-end projects it.
+  static void copy_opaque(const ImDrawList*, const ImDrawCmd* command) {
+    const auto& copy = *static_cast<const OpaqueCopy*>(command->UserCallbackData);
+    const ImDrawData& frame = *ImGui::GetDrawData();
+    ImVec2 scale = frame.FramebufferScale, origin = frame.DisplayPos;
+    const ImVec4& clip = command->ClipRect;
+    SDL_Rect clip_rect{static_cast<int>((clip.x - origin.x) * scale.x), static_cast<int>((clip.y - origin.y) * scale.y),
+                       static_cast<int>((clip.z - clip.x) * scale.x), static_cast<int>((clip.w - clip.y) * scale.y)};
+    if (clip_rect.w <= 0 || clip_rect.h <= 0) return;
+    SDL_FRect place{(copy.place.x - origin.x) * scale.x, (copy.place.y - origin.y) * scale.y, copy.place.w * scale.x,
+                    copy.place.h * scale.y};
+    // Clipping makes the software renderer's copy slower: only where the picture needs it.
+    bool inside = place.x >= clip_rect.x && place.y >= clip_rect.y && place.x + place.w <= clip_rect.x + clip_rect.w &&
+                  place.y + place.h <= clip_rect.y + clip_rect.h;
+    SDL_RenderSetClipRect(copy.renderer, inside ? nullptr : &clip_rect);
+    SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(copy.renderer, copy.texture, nullptr, &place);
+  }
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  std::deque<OpaqueCopy> opaque_copies_;  // this frame's, where its callbacks point
   std::uint32_t max_texture_side_;
   AdapterDescription adapter_;
 };

@@ -44,6 +44,27 @@ TEST(JpegCodec, RoundTripKeepsThePicture) {
   EXPECT_GT(test::psnr(without_alpha(*decoded), frame.rgb), 30.0);
 }
 
+TEST(JpegCodec, DecodesIntoTheBytesOfAnEarlierPicture) {
+  platform::RgbFrame frame = desktop_frame();
+  auto jpeg = encode_jpeg(frame, 60);
+  ASSERT_TRUE(jpeg);
+  auto fresh = decode_jpeg_rgba(*jpeg);
+  ASSERT_TRUE(fresh);
+  // Another picture's bytes of the same size, and a buffer too small or too large: each is
+  // written whole, its alpha opaque, its memory kept where it fits.
+  const std::size_t sizes[] = {1600 * 900 * 4, 100, 1600 * 900 * 4 + 4000};
+  for (std::size_t size : sizes) {
+    std::vector<std::uint8_t> earlier(size, 0);
+    const std::uint8_t* memory = earlier.data();
+    auto decoded = decode_jpeg_rgba(*jpeg, std::move(earlier));
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->rgba == fresh->rgba) << size;
+    if (size >= fresh->rgba.size()) {
+      EXPECT_EQ(decoded->rgba.data(), memory) << size;
+    }
+  }
+}
+
 TEST(JpegCodec, EncoderRefusesInconsistentFrames) {
   EXPECT_FALSE(encode_jpeg({.rgb = std::vector<std::uint8_t>(11), .width = 2, .height = 2}, 60));
   EXPECT_FALSE(encode_jpeg({.rgb = {}, .width = 0, .height = 0}, 60));

@@ -58,11 +58,14 @@ class SenderRun {
       for (std::size_t step = 1; step <= scripted.row_steps; ++step) rows_done(picture.height * step / scripted.row_steps);
       return !scripted.fails_after_rows;
     };
-    io_.send = [this](crypto::ByteView message) {
-      auto chunk = parse_screen_chunk(message);
-      ASSERT_TRUE(chunk);
-      sent.push_back({captures_ - 1, chunk->frame, chunk->chunk_index, chunk->chunk_count,
-                      crypto::Bytes(chunk->data.begin(), chunk->data.end())});
+    io_.send = [this](std::span<const crypto::ByteView> messages) {
+      bursts.push_back(messages.size());
+      for (crypto::ByteView message : messages) {
+        auto chunk = parse_screen_chunk(message);
+        ASSERT_TRUE(chunk);
+        sent.push_back({captures_ - 1, chunk->frame, chunk->chunk_index, chunk->chunk_count,
+                        crypto::Bytes(chunk->data.begin(), chunk->data.end())});
+      }
     };
     io_.now = [this] { return now_; };
     io_.sleep = [this](std::chrono::nanoseconds duration) {
@@ -89,6 +92,7 @@ class SenderRun {
   }
 
   std::vector<SentChunk> sent;
+  std::vector<std::size_t> bursts;  // messages handed over in each send
   std::vector<std::chrono::nanoseconds> sleeps;
   std::vector<std::chrono::nanoseconds> capture_starts;
 
@@ -153,6 +157,10 @@ TEST(ScreenSender, PausesAfterEvery48ChunksAndKeepsTheCycle) {
   for (std::size_t i = 0; i < pauses; ++i) EXPECT_EQ(run.sleeps[i], 1ms);
   EXPECT_EQ(run.sleeps.back(), 100ms - pauses * 1ms);  // the rest of the 100 ms
   for (std::size_t i = 0; i + 1 < chunks; ++i) EXPECT_EQ(run.sent[i].data.size(), 1150u);
+  // The chunks between two pauses go out together.
+  std::vector<std::size_t> bursts(pauses, 48);
+  if (chunks % 48 != 0) bursts.push_back(chunks % 48);
+  EXPECT_EQ(run.bursts, bursts);
 }
 
 TEST(ScreenSender, SlowCycleStartsTheNextAtOnce) {

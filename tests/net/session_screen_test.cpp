@@ -23,7 +23,7 @@ struct ScreenSession : test::TwoPeers {
   // Sends one picture's chunks from the given side as its screen sender would.
   static void send_from(test::TestPeer& side, std::uint32_t frame, crypto::ByteView jpeg) {
     ScreenSenderIo io;
-    io.send = [&](crypto::ByteView message) { send_transport(*side.session()->sender, message); };
+    io.send = [&](std::span<const crypto::ByteView> messages) { send_transport_batch(*side.session()->sender, messages); };
     io.sleep = [](std::chrono::nanoseconds) {};
     ASSERT_TRUE(send_picture(frame, jpeg, io));
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 
 #include "crypto/test_keys.h"
@@ -60,6 +61,34 @@ TEST(SessionTransport, InnerMessageLimit) {
   EXPECT_TRUE(link.sender.seal_packet(Bytes(kMaxInnerMessageBytes, 1)));
   EXPECT_FALSE(link.sender.seal_packet(Bytes(kMaxInnerMessageBytes + 1, 1)));
   EXPECT_EQ(link.sender.next_counter(), 1u);  // a refused message uses no counter
+}
+
+TEST(SessionTransport, ABatchIsSealedUnderConsecutiveCountersInOneHold) {
+  Link link;
+  // Another thread seals one at a time meanwhile: none of its counters falls inside a batch.
+  std::thread single([&link] {
+    for (int i = 0; i < 2000; ++i) link.sender.seal_packet(build_keepalive_message());
+  });
+  std::vector<Bytes> messages;
+  for (std::uint32_t i = 0; i < 48; ++i) messages.push_back(build_chat_message(i, std::string(i * 20, 'x')));
+  messages.insert(messages.begin() + 5, Bytes(kMaxInnerMessageBytes + 1, 1));  // left out, no counter
+  std::vector<ByteView> views(messages.begin(), messages.end());
+  for (int batch = 0; batch < 20; ++batch) {
+    SessionTransport::SealedPackets sealed = link.sender.seal_packets(views);
+    ASSERT_EQ(sealed.packets.size(), 48u);
+    std::uint64_t first = parse_transport_packet(sealed.packets[0])->counter;
+    for (std::size_t i = 0; i < sealed.packets.size(); ++i) {
+      auto parsed = parse_transport_packet(sealed.packets[i]);
+      ASSERT_TRUE(parsed);
+      EXPECT_EQ(parsed->receiver_index, 77u);
+      EXPECT_EQ(parsed->counter, first + i);
+      auto opened = link.receiver.open_packet(*parsed);
+      ASSERT_TRUE(opened);
+      EXPECT_EQ(*opened, messages[i < 5 ? i : i + 1]);
+    }
+  }
+  single.join();
+  EXPECT_EQ(link.sender.next_counter(), 2000u + 20 * 48);
 }
 
 TEST(SessionTransport, TwoSendingThreadsNeverShareACounter) {

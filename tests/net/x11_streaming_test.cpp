@@ -33,19 +33,21 @@ TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
   std::uint32_t last_frame = 0;
   std::optional<RemoteFrame> latest;
   std::uint32_t latest_number = 0;
-  ScreenSenderIo io = desktop_screen_sender_io([&](crypto::ByteView message) {
-    auto chunk = parse_screen_chunk(message);
-    ASSERT_TRUE(chunk);
-    if (auto jpeg = reassemble_screen_chunk(pending, last_frame, *chunk)) {
-      latest = decode_jpeg_rgba(*jpeg);
-      latest_number = chunk->frame;
-      // A changed screen makes the next frame at once.
-      if (chunk->frame == 1) {
-        auto changed = test::desktop_picture_bgrx(1920, 1080, 5);
-        test::show_on_root(display, changed, 1920, 1080);
-        expected = platform::downscale_bgra_to_rgb(changed, 1920, 1080, 1600, 900);
-      } else {
-        stop = true;
+  ScreenSenderIo io = desktop_screen_sender_io([&](std::span<const crypto::ByteView> messages) {
+    for (crypto::ByteView message : messages) {
+      auto chunk = parse_screen_chunk(message);
+      ASSERT_TRUE(chunk);
+      if (auto jpeg = reassemble_screen_chunk(pending, last_frame, *chunk)) {
+        latest = decode_jpeg_rgba(*jpeg);
+        latest_number = chunk->frame;
+        // A changed screen makes the next frame at once.
+        if (chunk->frame == 1) {
+          auto changed = test::desktop_picture_bgrx(1920, 1080, 5);
+          test::show_on_root(display, changed, 1920, 1080);
+          expected = platform::downscale_bgra_to_rgb(changed, 1920, 1080, 1600, 900);
+        } else {
+          stop = true;
+        }
       }
     }
   });

@@ -134,6 +134,26 @@ TEST(Downscale, EveryPixelAsSpecified) {
   }
 }
 
+TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
+  // Two rows of every width up to 8192, reduced to the streamed width and to two narrower
+  // ones: the vector path makes each row but its last few pixels, whatever the reduction, and
+  // writes nothing past the picture.
+  const std::size_t max_widths[] = {1600, 1280, 719};
+  auto pixels = noise(8192 * 2 * 4 + 64, 8);
+  for (std::size_t max_width : max_widths) {
+    for (std::size_t width = 1; width <= 8192; ++width) {
+      PictureSize out = scaled_size(width, 2, max_width, 900);
+      Downscaler downscaler({width, 2}, out);
+      if (__builtin_cpu_supports("avx2")) {
+        ASSERT_GE(downscaler.vector_columns() + 9, out.width) << width << " into " << out.width;
+      }
+      std::vector<std::uint8_t> rgb(out.width * out.height * 3);
+      downscaler.scale_rows(pixels.data(), width * 4 + 4, 0, out.height, rgb.data());
+      ASSERT_TRUE(rgb == reference_rgb(pixels, width, 2, width * 4 + 4, out)) << width << " into " << out.width;
+    }
+  }
+}
+
 TEST(Downscale, RowsWithinTheSourceRowsThatArrived) {
   Downscaler downscaler({1920, 1080}, {1600, 900});
   // Output row y comes from source row floor(1.2 y): rows 0-4 from 0-4, row 5 from row 6.

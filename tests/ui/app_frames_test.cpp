@@ -8,7 +8,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <set>
 #include <vector>
@@ -353,6 +355,33 @@ TEST_F(Frames, ThePartnerPictureGoesIntoOneTextureUpdatedInPlace) {
   frame(app);
   EXPECT_EQ(app.last_frame_seq, 3u);
   EXPECT_EQ(layer.textures_updated, 1);
+}
+
+TEST_F(Frames, ThePictureIsUploadedWithoutTheSessionLockAndItsBytesGoBack) {
+  App app;
+  set_status(app, {S::Controlling{}});
+  // The session thread, which takes the lock for every datagram, gets it during the upload.
+  std::vector<std::future<void>> session_thread;
+  bool lock_free_during_upload = false;
+  layer.on_upload = [&] {
+    session_thread.push_back(std::async(std::launch::async, [&] { app.session->with([](net::SessionState&) {}); }));
+    lock_free_during_upload = session_thread.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  };
+  std::vector<std::uint8_t> bytes(64 * 32 * 4, 9);
+  const std::uint8_t* memory = bytes.data();
+  app.session->with([&](net::SessionState& state) {
+    state.frame_seq = 1;
+    state.frame = net::RemoteFrame{std::move(bytes), 64, 32};
+  });
+  frame(app);
+  for (auto& done : session_thread) done.wait();
+  EXPECT_EQ(layer.textures_made, 1u);
+  EXPECT_TRUE(lock_free_during_upload);
+  // Uploaded, the picture's memory is handed back for a later picture to be decoded into.
+  net::SessionState after = app.session->snapshot();
+  EXPECT_EQ(after.spare_rgba.size(), 64u * 32 * 4);
+  layer.on_upload = {};
+  app.session->with([&](net::SessionState& state) { EXPECT_EQ(state.spare_rgba.data(), memory); });
 }
 
 TEST_F(Frames, APictureOfTheWrongByteCountIsAnInvariantFailure) {

@@ -1,5 +1,7 @@
 #pragma once
 // A drawing layer that draws nothing and counts the textures it is asked for and gives up.
+#include <functional>
+
 #include "ui/drawing_layer.h"
 
 namespace tavro::ui {
@@ -18,15 +20,18 @@ class NoDrawingLayer final : public DrawingLayer {
   std::expected<RgbaImage, std::string> read_pixels() override { return RgbaImage{}; }
   void present() override {}
   std::expected<ImTextureID, std::string> create_texture(const RgbaImage&) override {
+    if (on_upload) on_upload();
     ++textures_made;
     return reinterpret_cast<ImTextureID>(textures_made);
   }
   std::expected<ImTextureID, std::string> update_texture(ImTextureID id, const RgbaImage&) override {
+    if (on_upload) on_upload();
     ++textures_updated;
     return id;
   }
   void release_texture(ImTextureID) override { ++textures_released; }
 
+  std::function<void()> on_upload;  // runs as a texture is made or updated
   std::uintptr_t textures_made = 0;
   int textures_updated = 0;
   int textures_released = 0;

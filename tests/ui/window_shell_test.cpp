@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui_stdlib.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -94,40 +95,76 @@ TEST(WindowShell, SoftwareDrawingWithoutAnyAdapterFails) {
   EXPECT_NE(run.error().find("no drawing adapter at all"), std::string::npos);
 }
 
+// The window's picture of its third frame on the layer: the texture is made in the first
+// frame and drawn in each; released after the picture.
+std::optional<RgbaImage> picture_of_texture(const NamedLayer& layer, const std::function<ImTextureID(GuiContext&)>& make,
+                                            const std::function<void(GuiContext&, ImTextureID)>& draw) {
+  std::optional<ImTextureID> texture;
+  std::optional<RgbaImage> picture;
+  auto run = run_script(layer.choice, [&](std::uint64_t frame, GuiContext& context) {
+    context.request_repaint();
+    if (frame == 1) texture = make(context);
+    draw(context, *texture);
+    if (frame == 3) context.take_screenshot([&](const RgbaImage& shot) { picture = shot; });
+    if (frame == 4) {
+      context.release_texture(*texture);
+      context.close();
+    }
+  });
+  EXPECT_TRUE(run.has_value()) << layer.name << ": " << run.error();
+  return picture;
+}
+
+std::array<int, 4> pixel_of(const RgbaImage& picture, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = &picture.pixels[(std::size_t{y} * picture.width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
 // A texture of a red top half and a blue bottom half drawn over the whole window reads
 // back the same way up, on every layer.
 TEST(WindowShell, TexturesDrawAndThePictureReadsBackTopDown) {
   for (const NamedLayer& layer : all_layers()) {
     RgbaImage texture_picture{2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};
-    std::optional<ImTextureID> texture;
-    std::optional<RgbaImage> picture;
-    auto run = run_script(layer.choice, [&](std::uint64_t frame, GuiContext& context) {
-      context.request_repaint();
-      if (frame == 1) {
-        auto made = context.create_texture(RgbaImage{1, 1, {0, 255, 0, 255}});
-        ASSERT_TRUE(made.has_value()) << made.error();
-        // Another size replaces the contents under an id the caller keeps.
-        auto updated = context.update_texture(*made, texture_picture);
-        ASSERT_TRUE(updated.has_value()) << updated.error();
-        texture = *updated;
-      }
-      ImGui::GetBackgroundDrawList()->AddImage(*texture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
-      if (frame == 3) context.take_screenshot([&](const RgbaImage& shot) { picture = shot; });
-      if (frame == 4) {
-        context.release_texture(*texture);
-        context.close();
-      }
+    auto make = [&](GuiContext& context) {
+      auto made = context.create_texture(RgbaImage{1, 1, {0, 255, 0, 255}});
+      EXPECT_TRUE(made.has_value()) << made.error();
+      // Another size replaces the contents under an id the caller keeps.
+      auto updated = context.update_texture(*made, texture_picture);
+      EXPECT_TRUE(updated.has_value()) << updated.error();
+      return *updated;
+    };
+    auto picture = picture_of_texture(layer, make, [](GuiContext&, ImTextureID texture) {
+      ImGui::GetBackgroundDrawList()->AddImage(texture, ImVec2(0, 0), ImGui::GetIO().DisplaySize);
     });
-    ASSERT_TRUE(run.has_value()) << layer.name << ": " << run.error();
     ASSERT_TRUE(picture.has_value()) << layer.name;
     ASSERT_EQ(picture->width, 720u) << layer.name;
     ASSERT_EQ(picture->height, 460u) << layer.name;
-    auto pixel = [&](std::uint32_t x, std::uint32_t y) {
-      const std::uint8_t* p = &picture->pixels[(std::size_t{y} * picture->width + x) * 4];
-      return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    EXPECT_EQ(pixel_of(*picture, 360, 20), (std::array<int, 4>{255, 0, 0, 255})) << layer.name;
+    EXPECT_EQ(pixel_of(*picture, 360, 440), (std::array<int, 4>{0, 0, 255, 255})) << layer.name;
+  }
+}
+
+TEST(WindowShell, AnOpaqueImageIsCopiedWithoutBlendingIntoItsPlace) {
+  for (const NamedLayer& layer : all_layers()) {
+    // Alpha 0 throughout: blended, nothing of the picture would show.
+    RgbaImage transparent{2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0}};
+    auto make = [&](GuiContext& context) {
+      auto made = context.create_texture(transparent);
+      EXPECT_TRUE(made.has_value()) << made.error();
+      return *made;
     };
-    EXPECT_EQ(pixel(360, 20), (std::array<int, 4>{255, 0, 0, 255})) << layer.name;
-    EXPECT_EQ(pixel(360, 440), (std::array<int, 4>{0, 0, 255, 255})) << layer.name;
+    auto picture = picture_of_texture(layer, make, [](GuiContext& context, ImTextureID texture) {
+      ImVec2 size = ImGui::GetIO().DisplaySize;
+      context.add_opaque_image(*ImGui::GetBackgroundDrawList(), texture, ImVec2(0, 0), ImVec2(size.x / 2, size.y));
+      // What is drawn after it still shows over it.
+      ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(40, 40), IM_COL32(0, 255, 0, 255));
+    });
+    ASSERT_TRUE(picture.has_value()) << layer.name;
+    EXPECT_EQ(pixel_of(*picture, 180, 60), (std::array<int, 4>{255, 0, 0, 255})) << layer.name;
+    EXPECT_EQ(pixel_of(*picture, 180, 400), (std::array<int, 4>{0, 0, 255, 255})) << layer.name;
+    EXPECT_EQ(pixel_of(*picture, 20, 20), (std::array<int, 4>{0, 255, 0, 255})) << layer.name;
+    // The clear colour beside it.
+    EXPECT_EQ(pixel_of(*picture, 540, 230), (std::array<int, 4>{0xEE, 0xF2, 0xF7, 255})) << layer.name;
   }
 }
 
