@@ -288,6 +288,59 @@ TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
   EXPECT_EQ(drawn_panels().count("menu"), 1u);
 }
 
+// The longest a bar's texts get in a session of some hours: 125:00 elapsed, "1024.0 MB" and
+// "1024 KB", and unread messages on the chat button.
+void write_long_session(net::SessionState& state, std::optional<net::SocketAddress> partner_addr) {
+  state.partner_id = 123456789;
+  state.partner_addr = partner_addr;
+  state.connected_since = net::Instant::clock::now() - std::chrono::seconds(7500);
+  state.bytes_received = 1073741823;
+  state.bytes_sent = 1048575;
+  state.chat_received = 12;
+}
+
+TEST_F(Frames, BothBarsKeepEveryTextAndButtonInsideTheWindowDownToItsLeastWidth) {
+  const auto relay = net::SocketAddress::v4(net::ipv4_of(10, 10, 3, 7), 51820);
+  const auto direct = net::SocketAddress::v4(net::ipv4_of(192, 168, 1, 20), 51820);
+  struct Case {
+    S status;
+    std::optional<net::SocketAddress> partner_addr;
+    ImVec2 window;
+    bool two_lines;  // the bar's texts one above the other
+  };
+  const std::vector<Case> cases = {
+      {{S::Controlled{}}, relay, ImVec2(620, 420), true},
+      {{S::Controlled{}}, direct, ImVec2(620, 420), true},
+      {{S::Controlled{}}, relay, ImVec2(720, 460), true},
+      {{S::Controlled{}}, direct, ImVec2(720, 460), false},
+      {{S::Controlled{}}, relay, ImVec2(1200, 780), false},
+      {{S::Controlling{}}, direct, ImVec2(620, 420), true},
+      {{S::Controlling{}}, direct, ImVec2(720, 460), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.status.state.index() << " at " << c.window.x
+                                     << (c.partner_addr == relay ? " over the relay" : ""));
+    ImGui::GetIO().DisplaySize = c.window;
+    App app;
+    set_status(app, c.status);
+    app.session->with([&](net::SessionState& state) { write_long_session(state, c.partner_addr); });
+    // The remote bar takes the size its content had in the frame before.
+    for (int i = 0; i < 3; ++i) frame(app);
+    const char* bar_name = c.status.is<S::Controlled>() ? "session_bar" : "remote_bar";
+    ImGuiWindow* bar = ImGui::FindWindowByName(bar_name);
+    ASSERT_NE(bar, nullptr);
+    // Everything the bar drew lies inside its window, and the bar inside TAVRO's.
+    EXPECT_LE(bar->DC.CursorMaxPos.x, bar->Pos.x + bar->Size.x - bar->WindowPadding.x);
+    EXPECT_LE(bar->DC.CursorMaxPos.y, bar->Pos.y + bar->Size.y - bar->WindowPadding.y);
+    EXPECT_GE(bar->Pos.x, 0.0f);
+    EXPECT_LE(bar->Pos.x + bar->Size.x, c.window.x);
+    float one_row = ImGui::GetFrameHeight();
+    float content_height = c.status.is<S::Controlled>() ? bar->Size.y - 2 * bar->WindowPadding.y
+                                                        : app.remote_bar_rect->max.y - app.remote_bar_rect->min.y - 2 * 6;
+    EXPECT_EQ(content_height > one_row, c.two_lines) << content_height;
+  }
+}
+
 TEST_F(Frames, LeavingControllingLeavesFullScreenFirstAndResetsTheSession) {
   App app;
   set_status(app, {S::Controlling{}});
