@@ -154,6 +154,30 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   EXPECT_GT(window->Size.y, fitted);
 }
 
+TEST_F(Frames, TheRelayWindowFollowsItsContentAtOnceAndOtherwiseEverySecond) {
+  App app;
+  app.relay_window_open = true;
+  // The window fits its height to the body, the body to its content, each a frame later.
+  for (int i = 0; i < 4; ++i) frame(app);
+  ImGuiWindow* window = ImGui::FindWindowByName("Internet relay");
+  ASSERT_NE(window, nullptr);
+  float fitted = window->Size.y;
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  // A state text long enough to wrap: its second line would stay hidden below the body's
+  // bottom until the next second's frame.
+  app.relay_handle.status->with([](relay::RelayStatus& status) {
+    status.state.state = relay::RelayState::Retrying{
+        "Can't reach the relay server (Could not resolve host: relay.tavro.invalid). Trying again in 4 s."};
+  });
+  frame(app);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  frame(app);
+  frame(app);
+  EXPECT_GT(window->Size.y, fitted);
+}
+
 // How far down the admin screens window's content reaches for these inputs.
 float admin_body_height(App& app, helper::HelperState state, bool busy, const std::string& message, bool refused) {
   ImGui::GetIO().DeltaTime = 1.0f / 60;
