@@ -115,8 +115,9 @@ void bar_texts(const BarLayout& layout, const BarTexts& whole, float buttons_gap
       ImVec2(origin.x + layout.texts_right + buttons_gap, origin.y + std::max(0.0f, height - frame_height) / 2));
 }
 
-BarLayout lay_out_remote_bar(const BarTexts& texts, const RemoteBarItems& items, bool chat_open, bool full_screen,
-                             float window_width) {
+// Where the remote bar's texts go in a window that wide, with the buttons that its flags name.
+BarLayout remote_bar_layout(const BarTexts& texts, const RemoteBarItems& items, bool chat_open, bool full_screen,
+                            float window_width) {
   float buttons = button_width(chat_label(items, chat_open)) + button_width(full_screen_label(full_screen)) +
                   button_width(kDisconnectLabel) + button_width(kHideLabel) + 3 * spacing();
   // The bar's frame stays inside the margin the toolkit keeps at the window's edges.
@@ -135,10 +136,6 @@ bool bar_button(const std::string& text, std::uint32_t fill) {
   return tint_button(drawable_text(text).c_str(), fill, ImVec2(0, 0), kBarButtonRounding);
 }
 
-BarLayout remote_bar_layout(const RemoteBarItems& items, bool chat_open, bool full_screen, float window_width) {
-  return lay_out_remote_bar(remote_bar_texts(items), items, chat_open, full_screen, window_width);
-}
-
 void remote_bar_row(const RemoteBarItems& items, const std::optional<net::NetCommandSender>& net_commands,
                     bool& chat_open, bool& bar_hidden, bool& full_screen, GuiContext& context) {
   GroupScope row;
@@ -154,7 +151,7 @@ void remote_bar_ui(const RemoteBarItems& items, const std::optional<net::NetComm
     return;
   }
   BarTexts texts = remote_bar_texts(items);
-  bar_texts(lay_out_remote_bar(texts, items, chat_open, full_screen, ImGui::GetMainViewport()->Size.x), texts,
+  bar_texts(remote_bar_layout(texts, items, chat_open, full_screen, ImGui::GetMainViewport()->Size.x), texts,
             spacing() + kBeforeChatButton);
   GroupScope buttons_row;
   if (bar_button(chat_label(items, chat_open), chat_open ? kChatOpenColour : items.button_colour)) {

@@ -37,9 +37,6 @@ struct SessionBarItems {
 // A framed button with white body text on the fill, corners of radius 5.
 bool bar_button(const std::string& text, std::uint32_t fill);
 
-// Where the remote bar's texts go in a window that wide, with the buttons that its flags name.
-BarLayout remote_bar_layout(const RemoteBarItems& items, bool chat_open, bool full_screen, float window_width);
-
 // Drawn inside the remote bar's frame: the bar in one row (its texts one above the other where
 // the window is too narrow for that), or its tab while hidden.
 void remote_bar_row(const RemoteBarItems& items, const std::optional<net::NetCommandSender>& net_commands,
