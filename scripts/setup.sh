@@ -39,6 +39,9 @@ test_packages=(
   tesseract-ocr-pol tesseract-ocr-ell tesseract-ocr-rus tesseract-ocr-chi-sim
   # building a copy of the checkout as the run script's test does
   git
+  # the README's ufw rule tried between two test PCs (ufw stays off on this machine: the test
+  # runs it only in the PCs' namespaces, over copies of its files)
+  ufw
 )
 
 case ${1:-run} in

@@ -71,7 +71,8 @@ void draw_controlling(App& app, GuiContext& context, PanelArea& area) {
   SessionCopy copy = copy_session(app.session);
   {
     auto bar = begin_floating_area("remote_bar", {});
-    ContentFrame frame({palette::kHeading, kRemoteBarBorder, ImVec2(12, 6), 9.0f, ImDrawFlags_RoundCornersBottom});
+    ContentFrame frame(
+        {palette::kHeading, kRemoteBarBorder, ImVec2(kBarMarginX, 6), 9.0f, ImDrawFlags_RoundCornersBottom});
     remote_bar_row({copy.partner_text, copy.counters}, app.net_commands, app.chat_open, app.bar_hidden,
                    app.full_screen, context);
     app.remote_bar_rect = frame.finish();
@@ -88,8 +89,10 @@ void draw_controlled(App& app, GuiContext& context, PanelArea& area) {
   SessionCopy copy = copy_session(app.session);
   SessionBarItems items{session_bar_title(copy.partner_text), relay_suffix(copy.partner_addr), copy.counters};
   {
-    auto bar = top_panel(area, "session_bar", session_bar_height(), {rgb(palette::kHeading), std::nullopt, {12, 7}});
-    session_bar_traffic(items, app.net_commands);
+    BarLayout layout = session_bar_layout(items, area.max.x - area.min.x);
+    auto bar = top_panel(area, "session_bar", session_bar_height(layout),
+                         {rgb(palette::kHeading), std::nullopt, {kBarMarginX, 7}});
+    session_bar_traffic(items, layout, app.net_commands);
   }
   context.request_repaint_after(*layout_repaint_interval(Layout::Controlled));
   chat_side_panel(area, app, context);

@@ -142,6 +142,8 @@ void relay_window(App& app, GuiContext& context) {
       body_height = ImGui::GetCursorPosY();
     }
     ImGui::EndChild();
+    // The body fits its content of the frame before: a change shows at once, not a second later.
+    if (body_height != storage->GetFloat(height_id, kRelayWindowBodyHeight)) context.request_repaint();
     storage->SetFloat(height_id, body_height);
   }
   ImGui::End();

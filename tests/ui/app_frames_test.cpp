@@ -156,6 +156,30 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   EXPECT_GT(window->Size.y, fitted);
 }
 
+TEST_F(Frames, TheRelayWindowFollowsItsContentAtOnceAndOtherwiseEverySecond) {
+  App app;
+  app.relay_window_open = true;
+  // The window fits its height to the body, the body to its content, each a frame later.
+  for (int i = 0; i < 4; ++i) frame(app);
+  ImGuiWindow* window = ImGui::FindWindowByName("Internet relay");
+  ASSERT_NE(window, nullptr);
+  float fitted = window->Size.y;
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  // A state text long enough to wrap: its second line would stay hidden below the body's
+  // bottom until the next second's frame.
+  app.relay_handle.status->with([](relay::RelayStatus& status) {
+    status.state.state = relay::RelayState::Retrying{
+        "Can't reach the relay server (Could not resolve host: relay.tavro.invalid). Trying again in 4 s."};
+  });
+  frame(app);
+  ASSERT_TRUE(context.next_frame_at().has_value());
+  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  frame(app);
+  frame(app);
+  EXPECT_GT(window->Size.y, fitted);
+}
+
 // How far down the admin screens window's content reaches for these inputs.
 float admin_body_height(App& app, helper::HelperState state, bool busy, const std::string& message, bool refused) {
   ImGui::GetIO().DeltaTime = 1.0f / 60;
@@ -288,6 +312,59 @@ TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
   set_status(app, {S::Idle{"Disconnected"}});
   frame(app);
   EXPECT_EQ(drawn_panels().count("menu"), 1u);
+}
+
+// The longest a bar's texts get in a session of some hours: 125:00 elapsed, "1024.0 MB" and
+// "1024 KB", and unread messages on the chat button.
+void write_long_session(net::SessionState& state, std::optional<net::SocketAddress> partner_addr) {
+  state.partner_id = 123456789;
+  state.partner_addr = partner_addr;
+  state.connected_since = net::Instant::clock::now() - std::chrono::seconds(7500);
+  state.bytes_received = 1073741823;
+  state.bytes_sent = 1048575;
+  state.chat_received = 12;
+}
+
+TEST_F(Frames, BothBarsKeepEveryTextAndButtonInsideTheWindowDownToItsLeastWidth) {
+  const auto relay = net::SocketAddress::v4(net::ipv4_of(10, 10, 3, 7), 51820);
+  const auto direct = net::SocketAddress::v4(net::ipv4_of(192, 168, 1, 20), 51820);
+  struct Case {
+    S status;
+    std::optional<net::SocketAddress> partner_addr;
+    ImVec2 window;
+    bool two_lines;  // the bar's texts one above the other
+  };
+  const std::vector<Case> cases = {
+      {{S::Controlled{}}, relay, ImVec2(620, 420), true},
+      {{S::Controlled{}}, direct, ImVec2(620, 420), true},
+      {{S::Controlled{}}, relay, ImVec2(720, 460), true},
+      {{S::Controlled{}}, direct, ImVec2(720, 460), false},
+      {{S::Controlled{}}, relay, ImVec2(1200, 780), false},
+      {{S::Controlling{}}, direct, ImVec2(620, 420), true},
+      {{S::Controlling{}}, direct, ImVec2(720, 460), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.status.state.index() << " at " << c.window.x
+                                     << (c.partner_addr == relay ? " over the relay" : ""));
+    ImGui::GetIO().DisplaySize = c.window;
+    App app;
+    set_status(app, c.status);
+    app.session->with([&](net::SessionState& state) { write_long_session(state, c.partner_addr); });
+    // The remote bar takes the size its content had in the frame before.
+    for (int i = 0; i < 3; ++i) frame(app);
+    const char* bar_name = c.status.is<S::Controlled>() ? "session_bar" : "remote_bar";
+    ImGuiWindow* bar = ImGui::FindWindowByName(bar_name);
+    ASSERT_NE(bar, nullptr);
+    // Everything the bar drew lies inside its window, and the bar inside TAVRO's.
+    EXPECT_LE(bar->DC.CursorMaxPos.x, bar->Pos.x + bar->Size.x - bar->WindowPadding.x);
+    EXPECT_LE(bar->DC.CursorMaxPos.y, bar->Pos.y + bar->Size.y - bar->WindowPadding.y);
+    EXPECT_GE(bar->Pos.x, 0.0f);
+    EXPECT_LE(bar->Pos.x + bar->Size.x, c.window.x);
+    float one_row = ImGui::GetFrameHeight();
+    float content_height = c.status.is<S::Controlled>() ? bar->Size.y - 2 * bar->WindowPadding.y
+                                                        : app.remote_bar_rect->max.y - app.remote_bar_rect->min.y - 2 * 6;
+    EXPECT_EQ(content_height > one_row, c.two_lines) << content_height;
+  }
 }
 
 TEST_F(Frames, LeavingControllingLeavesFullScreenFirstAndResetsTheSession) {

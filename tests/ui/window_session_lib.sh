@@ -28,11 +28,13 @@ connect_window() {
   wait_for_size 1200x780 20
 }
 
-# bar_buttons: the remote bar's buttons from left to right, "FIRST LAST COLOUR" a line: the
-# runs of a button fill along a row just inside their top edge.
+# bar_buttons [FILE]: the remote bar's buttons from left to right (in the picture, else in the
+# window now), "FIRST LAST COLOUR" a line: the runs of a button fill along a row just inside
+# their top edge.
 bar_buttons() {
-  picture "$work/bar.png"
-  convert "$work/bar.png" -crop "$(size_of_window | cut -dx -f1)x1+0+8" +repage txt:- |
+  local file=${1:-$work/bar.png}
+  [ $# -gt 0 ] || picture "$file"
+  convert "$file" -crop "$(size_of_window | cut -dx -f1)x1+0+8" +repage txt:- |
     awk 'NR > 1 { split($1, at, ","); print at[1], tolower($3) }' |
     awk '$2 != colour { if (n >= 8 && colour ~ /243b5a|d63b3b|1e6fd9/) print start, last, substr(colour, 2)
                         colour = $2; start = $1; n = 0 }
