@@ -1,16 +1,19 @@
 #pragma once
 // The controlled side's screen sender: at most ten cycles a second it captures the screen,
-// skips a picture that has not changed (unless a second has passed), encodes it and sends it
-// as ScreenChunk messages through the session.
+// encodes a changed picture and sends it at once as ScreenChunk messages through the session;
+// while the picture stays, each cycle sends a share of a copy of it (same frame, same bytes).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "crypto/bytes.h"
 #include "net/encode_ahead.h"
 #include "net/jpeg_codec.h"
+#include "net/picture_copies.h"
+#include "net/screen_chunks.h"
 #include "net/screen_send_rule.h"
 #include "platform/rgb_frame.h"
 #include "platform/screen_capture.h"
@@ -42,9 +45,11 @@ class ScreenPictures {
     std::uint64_t hash;
     std::optional<crypto::ByteView> jpeg;  // none: encoding failed; else valid until the next call
   };
-  // Captures a picture and, when it goes out, notes the time of the send and encodes it; none
-  // when the capture failed or the picture is skipped.
+  // Captures a picture and, when it goes out as a new frame, notes the time of the send and
+  // encodes it; none when the capture failed or the picture is not new.
   std::optional<Outgoing> next(const ScreenSenderIo& io);
+  // The last next() captured the picture that went out last: its copy goes on.
+  bool still() const { return still_; }
 
   ScreenSendRule& rule() { return rule_; }
   // Pictures whose encoding began, finished or dropped; an unchanged screen adds none.
@@ -54,6 +59,7 @@ class ScreenPictures {
   void encode_rows(std::size_t rows);
 
   ScreenSendRule rule_;
+  bool still_ = false;
   platform::RgbFrame picture_;
   EncodeAhead ahead_;
   JpegRowEncoder encoder_;
@@ -66,8 +72,19 @@ ScreenSenderIo desktop_screen_sender_io(std::function<void(crypto::ByteView)> se
 // Runs cycles until stop is set; the flag is read once a cycle, before the capture.
 void run_screen_sender(const std::atomic<bool>& stop, const ScreenSenderIo& io);
 
+// The picture that went out last, kept for its copies while it stays on the screen.
+struct RepeatedPicture {
+  std::uint32_t frame = 0;
+  crypto::Bytes jpeg;
+  PictureCopies copies;
+};
+
 // Sends one encoded picture as the chunks of the given frame number; false (nothing sent)
 // when it needs more chunks than the 16-bit count holds.
 bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSenderIo& io);
+
+// Sends the given slices of a picture as chunks of the frame, sleeping where a slice says.
+void send_chunks(std::uint32_t frame, crypto::ByteView jpeg, std::span<const ChunkSlice> slices,
+                 const ScreenSenderIo& io);
 
 }  // namespace tavro::net
