@@ -6,6 +6,9 @@
 # after one change of a still screen, whether the first Connect succeeds, 200 typed characters
 # lost or doubled, keys or buttons held 2 s after the last release, drags that leave a button
 # held, what is held after a 5 s cut of the link, and whether chat shows in the order written.
+# On a clean link it measures what the pictures cost instead: pictures a second, bytes on the
+# wire and CPU time per picture while a terminal scrolls and while one adds a line every 0.3 s,
+# and the same per second of a still screen.
 # Each figure is printed beside today's: those of a second build measured in the same run
 # (--before), or else the figures the measurement first found.
 #   bash bench/lossy_link.sh build/tavro [--before OTHER/tavro] [--links LIST] [--sessions N]
@@ -20,9 +23,9 @@ shift
 
 # Name, then wirefilter's arguments. Left is the supporter, right the partner, so "RL" is the
 # partner's uplink: 10 Mbit/s behind a 64 KB drop-tail queue, as a small home router has.
-link_names=(1% 1%+100ms 2% 2%+100ms 5% 5%+100ms 10% 10%+100ms slow-uplink)
+link_names=(clean 1% 1%+100ms 2% 2%+100ms 5% 5%+100ms 10% 10%+100ms slow-uplink)
 declare -A link_args=(
-  [1%]="-l 1" [1%+100ms]="-d 50+10 -l 1" [2%]="-l 2" [2%+100ms]="-d 50+10 -l 2"
+  [clean]=" " [1%]="-l 1" [1%+100ms]="-d 50+10 -l 1" [2%]="-l 2" [2%+100ms]="-d 50+10 -l 2"
   [5%]="-l 5" [5%+100ms]="-d 50+10 -l 5" [10%]="-l 10" [10%+100ms]="-d 50+10 -l 10"
   [slow-uplink]="-N -d LR40 -b RL1250000 -c RL65536"
 )
@@ -140,14 +143,15 @@ partner_password() {
   echo "${made:-k7mp2q}"
 }
 
-# connect_supporter: a new supporter connects to the partner; sets $supporter, and $connected
-# to 1 when the session opened.
+# connect_supporter [--unsaved]: a new supporter connects to the partner; sets $supporter, and
+# $connected to 1 when the session opened. Its pictures are saved unless told otherwise.
 connect_supporter() {
   peer_count=$((peer_count + 1))
   supporter=supporter$peer_count
   mkdir -p "$work/frames-$supporter"
-  start_supporter "$supporter" connect "$partner_id" "$(partner_password)" --home "$work/home-supporter" \
-    --save-frames "$work/frames-$supporter"
+  local saved=(--save-frames "$work/frames-$supporter")
+  [ "${1:-}" != --unsaved ] || saved=()
+  start_supporter "$supporter" connect "$partner_id" "$(partner_password)" --home "$work/home-supporter" "${saved[@]}"
   local out=$work/$supporter.out deadline=$((SECONDS + 20))
   connected=0
   until grep -qE '"status":"(Controlling|Failed)"' "$out" 2>/dev/null; do
@@ -358,11 +362,87 @@ input_session() {
   end_session
 }
 
+# cpu_ticks NAME: the CPU time a peer has used, in clock ticks (user and system).
+cpu_ticks() {
+  local pid_var="${1}_pid"
+  awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/${!pid_var}/stat"
+}
+
+partner_sent_bytes() { in_link_b cat /sys/class/net/lan/statistics/tx_bytes; }
+
+frames_of() { grep -c '"event":"frame"' "$work/$1.out" || true; }
+
+# cost_sample: "PARTNER_TICKS SUPPORTER_TICKS PARTNER_BYTES FRAMES SECONDS" now.
+cost_sample() {
+  echo "$(cpu_ticks "$partner") $(cpu_ticks "$supporter") $(partner_sent_bytes) $(frames_of "$supporter") $(date +%s.%N)"
+}
+
+# cost_figures WHAT BEFORE AFTER: the figures of the span between two samples, per picture for
+# a changing screen and per second for a still one.
+cost_figures() {
+  local ticks_per_s
+  ticks_per_s=$(getconf CLK_TCK)
+  read -r pa sa ba fa ta <<<"$2"
+  read -r pb sb bb fb tb <<<"$3"
+  local seconds frames
+  seconds=$(awk -v a="$ta" -v b="$tb" 'BEGIN { print b - a }')
+  frames=$((fb - fa))
+  if [ "$1" != still ]; then
+    figure_set "${1}_rate" "$(awk -v f="$frames" -v s="$seconds" 'BEGIN { printf "%.1f", f / s }')"
+    [ "$frames" -gt 0 ] || frames=1
+    figure_set "${1}_bytes" "$(awk -v b="$((bb - ba))" -v f="$frames" 'BEGIN { printf "%.0f", b / f / 1000 }')"
+    figure_set "${1}_partner_cpu" "$(awk -v t="$((pb - pa))" -v h="$ticks_per_s" -v f="$frames" 'BEGIN { printf "%.1f", t * 1000 / h / f }')"
+    figure_set "${1}_supporter_cpu" "$(awk -v t="$((sb - sa))" -v h="$ticks_per_s" -v f="$frames" 'BEGIN { printf "%.1f", t * 1000 / h / f }')"
+  else
+    figure_set still_bytes "$(awk -v b="$((bb - ba))" -v s="$seconds" 'BEGIN { printf "%.0f", b / s / 1000 }')"
+    figure_set still_partner_cpu "$(awk -v t="$((pb - pa))" -v h="$ticks_per_s" -v s="$seconds" 'BEGIN { printf "%.1f", t * 1000 / h / s }')"
+    figure_set still_supporter_cpu "$(awk -v t="$((sb - sa))" -v h="$ticks_per_s" -v s="$seconds" 'BEGIN { printf "%.1f", t * 1000 / h / s }')"
+  fi
+}
+
+# cost_phase WHAT COMMAND: 10 s of the partner's screen with a terminal running the command.
+cost_phase() {
+  start_on_partner_display "$work/$1.log" xterm -geometry 100x40+400+200 -e sh -c "$2"
+  local terminal=${pids[-1]} start
+  sleep 2
+  start=$(cost_sample)
+  sleep 10
+  cost_figures "$1" "$start" "$(cost_sample)"
+  kill "$terminal" 2>/dev/null || true
+  wait "$terminal" 2>/dev/null || true
+}
+
+# cost_session: 10 s of a still screen, 10 s of a terminal that scrolls without end, 10 s of one
+# that adds a line every 0.3 s.
+cost_session() {
+  connect_supporter --unsaved
+  [ "$connected" -eq 1 ] || { stop_peer "$supporter"; return; }
+  wait_for "$work/$supporter.out" '"event":"frame"' 10
+  sleep 2
+  local start
+  start=$(cost_sample)
+  sleep 10
+  cost_figures still "$start" "$(cost_sample)"
+  cost_phase scrolling 'while :; do ls -l /usr/lib/x86_64-linux-gnu; done'
+  cost_phase ticking 'while :; do date +%T.%N; sleep 0.3; done'
+  end_session
+}
+
 # --- figures ---------------------------------------------------------------------------------
 
 declare -A figures
-figure_names=(connect first_picture changed_picture typed held_after_typing drags_held held_after_cut chat)
+figure_names=(scrolling_rate scrolling_bytes scrolling_partner_cpu scrolling_supporter_cpu
+  ticking_rate ticking_bytes ticking_partner_cpu ticking_supporter_cpu still_bytes still_partner_cpu
+  still_supporter_cpu connect first_picture changed_picture typed held_after_typing drags_held held_after_cut chat)
 declare -A figure_titles=(
+  [scrolling_rate]="scrolling: pictures a second" [scrolling_bytes]="scrolling: KB on the wire a picture"
+  [scrolling_partner_cpu]="scrolling: partner CPU ms a picture"
+  [scrolling_supporter_cpu]="scrolling: supporter CPU ms a picture"
+  [ticking_rate]="a line each 0.3 s: pictures a second" [ticking_bytes]="a line each 0.3 s: KB on the wire a picture"
+  [ticking_partner_cpu]="a line each 0.3 s: partner CPU ms a picture"
+  [ticking_supporter_cpu]="a line each 0.3 s: supporter CPU ms a picture"
+  [still_bytes]="still screen: KB on the wire a second" [still_partner_cpu]="still screen: partner CPU ms a second"
+  [still_supporter_cpu]="still screen: supporter CPU ms a second"
   [connect]="first Connect" [first_picture]="first still picture (s)" [changed_picture]="picture after one change (s)"
   [typed]="typed characters lost / doubled of $typed" [held_after_typing]="held 2 s after the last key"
   [drags_held]="drags that leave a button held" [held_after_cut]="held after a 5 s cut" [chat]="chat order"
@@ -395,9 +475,13 @@ measure_build() {
   measuring=$1
   peer=$2
   start_measured_partner
-  local i
-  for ((i = 0; i < sessions; i++)); do pictures_session; done
-  [ "$measured_link" = slow-uplink ] || input_session
+  if [ "$measured_link" = clean ]; then
+    cost_session
+  else
+    local i
+    for ((i = 0; i < sessions; i++)); do pictures_session; done
+    [ "$measured_link" = slow-uplink ] || input_session
+  fi
   stop_peer "$partner"
   peer=$after_peer
 }

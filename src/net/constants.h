@@ -72,8 +72,11 @@ inline constexpr std::chrono::milliseconds kScreenCycle{100};
 // much has passed since the try.
 inline constexpr std::chrono::seconds kUnchangedPictureResendAfter{1};
 // A picture that went out is repeated while it stays on the screen, one copy over the ten
-// cycles of a second, a tenth of its chunks each cycle.
+// cycles of each second after the send, a tenth of its chunks each cycle. The first copy
+// begins once the picture has stayed this many cycles, so a screen that changes every few
+// cycles (typing, scrolling) pays for no copies; it is spread over the rest of its second.
 inline constexpr std::size_t kCycleSharesPerCopy = 10;
+inline constexpr std::size_t kStillCyclesBeforeCopies = 3;
 // The last send counts as this long before the sender starts, so the first picture always goes.
 inline constexpr std::chrono::seconds kSenderStartLastSendAge{5};
 inline constexpr std::size_t kChunksBeforePause = 48;

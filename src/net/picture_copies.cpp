@@ -10,7 +10,9 @@ namespace tavro::net {
 void PictureCopies::begin(std::size_t chunk_count) {
   order_.resize(chunk_count);
   std::iota(order_.begin(), order_.end(), std::uint16_t{0});  // the order of the send itself
-  cycle_ = kCycleSharesPerCopy;
+  resting_ = kStillCyclesBeforeCopies;
+  first_copy_ = true;
+  shares_ = cycle_ = 0;
   active_ = true;
 }
 
@@ -18,14 +20,20 @@ void PictureCopies::end() { active_ = false; }
 
 std::span<const std::uint16_t> PictureCopies::next_share() {
   if (!active_) return {};
-  if (cycle_ == kCycleSharesPerCopy) {
+  if (resting_ > 0) {
+    --resting_;
+    return {};
+  }
+  if (cycle_ == shares_) {
     new_order();
+    shares_ = first_copy_ ? kCycleSharesPerCopy - kStillCyclesBeforeCopies : kCycleSharesPerCopy;
+    first_copy_ = false;
     cycle_ = 0;
   }
   std::size_t count = order_.size();
-  std::size_t first = count * cycle_ / kCycleSharesPerCopy;
+  std::size_t first = count * cycle_ / shares_;
   ++cycle_;
-  std::size_t last = count * cycle_ / kCycleSharesPerCopy;
+  std::size_t last = count * cycle_ / shares_;
   return std::span<const std::uint16_t>(order_).subspan(first, last - first);
 }
 

@@ -135,10 +135,11 @@ std::vector<std::vector<std::uint16_t>> indexes_by_cycle(const SenderRun& run, i
   return indexes;
 }
 
-// A screen that stays: the first send is the whole picture in index order; then each cycle
-// sends a tenth of a copy, the copies one after another, each holding every chunk once in
-// another order than the send before it, all under the first frame number and with the first
-// send's bytes. No cycle pauses or runs long for it.
+// A screen that stays: the first send is the whole picture in index order; once it has stayed
+// three cycles, each cycle sends a share of a copy, the copies one after another, one for each
+// second after the send (the first over its last seven cycles, then a tenth a cycle), each
+// holding every chunk once in another order than the send before it, all under the first
+// frame number and with the first send's bytes. No cycle pauses or runs long for it.
 TEST(ScreenSender, StillScreenIsRepeatedInCopiesSpreadOverTheirSecond) {
   const platform::RgbFrame still = noise_picture(7, 320, 240);  // some 30 chunks: not a multiple of ten
   const int kCycles = 1 + 3 * 10 + 4;
@@ -159,12 +160,15 @@ TEST(ScreenSender, StillScreenIsRepeatedInCopiesSpreadOverTheirSecond) {
   std::vector<std::uint16_t> in_order(count);
   std::iota(in_order.begin(), in_order.end(), std::uint16_t{0});
   EXPECT_EQ(by_cycle[0], in_order);
+  for (int cycle = 1; cycle <= 3; ++cycle) EXPECT_TRUE(by_cycle[cycle].empty()) << cycle;
   std::vector<std::uint16_t> before = in_order;
   for (int copy = 0; copy < 3; ++copy) {
     std::vector<std::uint16_t> order;
-    for (int share = 0; share < 10; ++share) {
-      const auto& sent = by_cycle[static_cast<std::size_t>(1 + copy * 10 + share)];
-      EXPECT_EQ(sent.size(), count * (share + 1) / 10 - count * share / 10) << "copy " << copy << " share " << share;
+    const std::size_t shares = copy == 0 ? 7 : 10;
+    const int first_cycle = copy == 0 ? 4 : copy * 10 + 1;
+    for (std::size_t share = 0; share < shares; ++share) {
+      const auto& sent = by_cycle[first_cycle + share];
+      EXPECT_EQ(sent.size(), count * (share + 1) / shares - count * share / shares) << "copy " << copy << " share " << share;
       order.insert(order.end(), sent.begin(), sent.end());
     }
     EXPECT_NE(order, before) << "copy " << copy;
@@ -180,7 +184,8 @@ TEST(ScreenSender, StillScreenIsRepeatedInCopiesSpreadOverTheirSecond) {
 
 // Frame numbers over a scripted screen, one letter a cycle: A and B two pictures, "." a cycle
 // whose capture fails, "x" a picture that does not encode. Only a changed picture takes the
-// next number; an unchanged one is repeated under its own ("-": the cycle sent nothing).
+// next number; an unchanged one is repeated under its own from its fourth cycle on ("-": the
+// cycle sent nothing).
 TEST(ScreenSender, OnlyAChangedPictureTakesTheNextFrameNumber) {
   const platform::RgbFrame a = noise_picture(1, 256, 144);
   const platform::RgbFrame b = noise_picture(2, 256, 144);
@@ -191,11 +196,11 @@ TEST(ScreenSender, OnlyAChangedPictureTakesTheNextFrameNumber) {
     std::string frames;
   };
   const Case cases[] = {
-      {"AAAAAAAAAAAAAAAAAAAAAAAAA", "1111111111111111111111111"},  // 2.4 s still: one frame
-      {"AAABBBBA", "11122223"},
+      {"AAAAAAAAAAAAAAAAAAAAAAAAA", "1---111111111111111111111"},  // 2.4 s still: one frame
+      {"AAAAABBBBBA", "1---12---23"},
       {"ABABAB", "123456"},
-      {"A..AA.A", "1--11-1"},  // a failed capture sends nothing and keeps the copy
-      {"AAxxxxA", "11----2"},  // a picture that does not encode ends the copy of the one before
+      {"A..AAAA.AA", "1-----1-11"},  // a failed capture sends nothing and keeps the copy
+      {"AAAAAxxxxxxA", "1---1------2"},  // a picture that does not encode ends the copy before
       {"xxxxxxxxxxxxxA", "-------------1"},
   };
   for (const Case& c : cases) {
