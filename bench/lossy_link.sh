@@ -31,7 +31,7 @@ declare -A link_args=(
 )
 before_peer=
 links=
-sessions=3
+sessions=4
 typed=200
 drags=10
 chats=10
@@ -230,8 +230,8 @@ pictures_session() {
 
 # held_now: what the partner's desktop holds down, as "Shift_L button1" (empty: nothing).
 held_now() {
-  on_partner_display "$probe" held | awk '$1 == "key" { held = held " " $2 } $1 == "button" { held = held " button" $2 }
-                                          END { print substr(held, 2) }'
+  { on_partner_display "$probe" keys; on_partner_display "$probe" buttons | sed 's/^[0-9]/button&/'; } |
+    awk '$1 != "end" { held = held " " $1 } END { print substr(held, 2) }'
 }
 
 # The characters that reached the partner's screen since a line of the input log: a letter

@@ -4,8 +4,8 @@
 //   x11-probe psnr PNG SEED        PSNR (dB) of a 1600x900 PNG against picture SEED as streamed
 //   x11-probe streamed SEED PNG    writes picture SEED as streamed (1600x900) to PNG
 //   x11-probe keys                 prints the keys held down now, one name a line, then "end"
-//   x11-probe held                 prints what is held down now, keys and pointer buttons:
-//                                  "key NAME" and "button N" lines, then "end"
+//   x11-probe buttons              prints the pointer buttons held down now, one number a line,
+//                                  then "end"
 //   x11-probe show-file PNG        shows the picture of a PNG file on the root window, as show
 //   x11-probe capture PNG          writes the screen as streamed (scaled into 1600x900) to PNG
 //   x11-probe psnr-files PNG PNG   PSNR (dB) of one picture against another of the same size
@@ -80,21 +80,14 @@ int keys(Display* display) {
   return 0;
 }
 
-int held(Display* display) {
-  char down[32] = {};
-  XQueryKeymap(display, down);
-  for (int code = 0; code < 256; ++code) {
-    if ((down[code / 8] & (1 << (code % 8))) == 0) continue;
-    const char* name = XKeysymToString(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
-    std::printf("key %s\n", name ? name : "?");
-  }
+int buttons(Display* display) {
   Window root_return, child;
   int root_x, root_y, x, y;
   unsigned mask = 0;
   XQueryPointer(display, DefaultRootWindow(display), &root_return, &child, &root_x, &root_y, &x, &y, &mask);
-  const unsigned buttons[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+  const unsigned masks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
   for (unsigned i = 0; i < 5; ++i) {
-    if ((mask & buttons[i]) != 0) std::printf("button %u\n", i + 1);
+    if ((mask & masks[i]) != 0) std::printf("%u\n", i + 1);
   }
   std::printf("end\n");
   std::fflush(stdout);
@@ -200,11 +193,11 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "show") return show(display, std::stoul(args[1]));
   if (args.size() == 1 && args[0] == "watch") return watch(display);
   if (args.size() == 1 && args[0] == "keys") return keys(display);
-  if (args.size() == 1 && args[0] == "held") return held(display);
+  if (args.size() == 1 && args[0] == "buttons") return buttons(display);
   if (args.size() == 2 && args[0] == "show-file") return show_file(display, args[1].c_str());
   if (args.size() == 2 && args[0] == "capture") return capture(display, args[1].c_str());
   std::fprintf(stderr,
-               "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys | held | show-file PNG |"
+               "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys | buttons | show-file PNG |"
                " capture PNG | psnr-files PNG PNG\n");
   return 2;
 }
