@@ -8,7 +8,7 @@
 namespace tavro::net {
 
 struct ChunkSlice {
-  std::size_t offset = 0;  // a multiple of the chunk size: chunk offset / 1150
+  std::size_t offset = 0;  // a multiple of 1150: the chunk index is offset / 1150
   std::size_t length = 0;
   bool pause_after = false;  // the sender sleeps briefly after this chunk
   friend bool operator==(const ChunkSlice&, const ChunkSlice&) = default;
