@@ -182,6 +182,7 @@ frame_showing() {
       seen=$((seen + 1))
       line=$(sed -n "${seen}p" "$out")
       [[ $line == *'"event":"frame"'* ]] || continue
+      picture_written "$work/frames-$1"
       if closer_to "$work/frames-$1/latest.png" "$want" "$other"; then
         ms_of "$line"
         return 0
@@ -189,6 +190,13 @@ frame_showing() {
     done
     sleep 0.05
   done
+}
+
+# picture_written FOLDER: a build that reports a frame before it saves it has saved it now.
+picture_written() {
+  sleep 0.3
+  local deadline=$((SECONDS + 3))
+  while [ -e "$1/.latest-partial.png" ] && [ $SECONDS -lt $deadline ]; do sleep 0.02; done
 }
 
 closer_to() {
