@@ -6,10 +6,18 @@
 #include "net/constants.h"
 #include "net/desktop_access.h"
 #include "net/inner_messages.h"
+#include "net/picture_copies.h"
 #include "net/picture_hash.h"
 
 namespace tavro::net {
 namespace {
+
+// The picture that went out last, kept for its copies while it stays on the screen.
+struct RepeatedPicture {
+  std::uint32_t frame = 0;
+  crypto::Bytes jpeg;
+  PictureCopies copies;
+};
 
 void send_share(RepeatedPicture& repeated, const ScreenSenderIo& io) {
   std::span<const std::uint16_t> share = repeated.copies.next_share();

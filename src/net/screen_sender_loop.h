@@ -1,7 +1,8 @@
 #pragma once
 // The controlled side's screen sender: at most ten cycles a second it captures the screen,
 // encodes a changed picture and sends it at once as ScreenChunk messages through the session;
-// while the picture stays, each cycle sends a share of a copy of it (same frame, same bytes).
+// once the picture has stayed a few cycles, each cycle sends a share of a copy of it (same
+// frame, same bytes).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include "crypto/bytes.h"
 #include "net/encode_ahead.h"
 #include "net/jpeg_codec.h"
-#include "net/picture_copies.h"
 #include "net/screen_chunks.h"
 #include "net/screen_send_rule.h"
 #include "platform/rgb_frame.h"
@@ -71,13 +71,6 @@ ScreenSenderIo desktop_screen_sender_io(std::function<void(crypto::ByteView)> se
 
 // Runs cycles until stop is set; the flag is read once a cycle, before the capture.
 void run_screen_sender(const std::atomic<bool>& stop, const ScreenSenderIo& io);
-
-// The picture that went out last, kept for its copies while it stays on the screen.
-struct RepeatedPicture {
-  std::uint32_t frame = 0;
-  crypto::Bytes jpeg;
-  PictureCopies copies;
-};
 
 // Sends one encoded picture as the chunks of the given frame number; false (nothing sent)
 // when it needs more chunks than the 16-bit count holds.

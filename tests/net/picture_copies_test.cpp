@@ -28,7 +28,9 @@ TEST(PictureCopies, EveryChunkOnceACopyInAnotherOrder) {
         EXPECT_GE(sent.size(), count / shares) << count;
         order.insert(order.end(), sent.begin(), sent.end());
       }
-      if (count > 1) EXPECT_NE(order, before) << count << " chunks, copy " << copy;
+      if (count > 1) {
+        EXPECT_NE(order, before) << count << " chunks, copy " << copy;
+      }
       before = order;
       std::ranges::sort(order);
       std::vector<std::uint16_t> all(count);
