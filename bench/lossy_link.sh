@@ -25,7 +25,7 @@ shift
 # partner's uplink: 10 Mbit/s behind a 64 KB drop-tail queue, as a small home router has.
 link_names=(clean 1% 1%+100ms 2% 2%+100ms 5% 5%+100ms 10% 10%+100ms slow-uplink)
 declare -A link_args=(
-  [clean]=" " [1%]="-l 1" [1%+100ms]="-d 50+10 -l 1" [2%]="-l 2" [2%+100ms]="-d 50+10 -l 2"
+  [clean]="-l 0" [1%]="-l 1" [1%+100ms]="-d 50+10 -l 1" [2%]="-l 2" [2%+100ms]="-d 50+10 -l 2"
   [5%]="-l 5" [5%+100ms]="-d 50+10 -l 5" [10%]="-l 10" [10%+100ms]="-d 50+10 -l 10"
   [slow-uplink]="-N -d LR40 -b RL1250000 -c RL65536"
 )
@@ -52,7 +52,6 @@ done
 [ -z "$links" ] || IFS=, read -r -a link_names <<<"$links"
 for name in "${link_names[@]}"; do [ -n "${link_args[$name]:-}" ] || fail "no link named $name"; done
 
-# --- the partner's desktop -------------------------------------------------------------------
 
 # A photo-like picture (a fractal with grain, fixed seeds) under three terminals with text, and
 # a fourth terminal that the change of a still screen maps and unmaps. The two screens as
@@ -101,7 +100,6 @@ toggle_change_window() {
 current_screen_picture() { [ "$change_mapped" -eq 1 ] && echo "$work/screen-mapped.png" || echo "$work/screen-unmapped.png"; }
 other_screen_picture() { [ "$change_mapped" -eq 1 ] && echo "$work/screen-unmapped.png" || echo "$work/screen-mapped.png"; }
 
-# --- reading the peers' events ---------------------------------------------------------------
 
 # ms_of LINE: when the supporter saw it; a frame's own time when the build tells it.
 ms_of() {
@@ -117,7 +115,6 @@ lines_of() { wc -l <"$1" 2>/dev/null || echo 0; }
 
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b - a) / 1000 }'; }
 
-# --- one build on one link -------------------------------------------------------------------
 
 peer_count=0
 
@@ -436,7 +433,6 @@ cost_session() {
   end_session
 }
 
-# --- figures ---------------------------------------------------------------------------------
 
 declare -A figures
 figure_names=(scrolling_rate scrolling_bytes scrolling_partner_cpu scrolling_supporter_cpu
