@@ -171,15 +171,16 @@ end_session() {
 # line of the supporter's output that shows the picture rather than the other screen, or nothing
 # within SECONDS. Each frame is looked at once.
 frame_showing() {
-  local out=$work/$1.out seen=$2 want=$3 deadline=$((SECONDS + $4)) other line lines
+  local out=$work/$1.out seen=$2 want=$3 deadline=$((SECONDS + $4)) other line lines written
   other=$( [ "$want" = "$work/screen-mapped.png" ] && echo "$work/screen-unmapped.png" || echo "$work/screen-mapped.png")
+  written=$(written_at "$work/frames-$1/latest.png")
   while [ $SECONDS -lt $deadline ]; do
     lines=$(lines_of "$out")
     while [ "$seen" -lt "$lines" ]; do
       seen=$((seen + 1))
       line=$(sed -n "${seen}p" "$out")
       [[ $line == *'"event":"frame"'* ]] || continue
-      picture_written "$work/frames-$1"
+      written=$(saved_since "$work/frames-$1/latest.png" "$written")
       if closer_to "$work/frames-$1/latest.png" "$want" "$other"; then
         ms_of "$line"
         return 0
@@ -189,11 +190,19 @@ frame_showing() {
   done
 }
 
-# picture_written FOLDER: a build that reports a frame before it saves it has saved it now.
-picture_written() {
-  sleep 0.3
-  local deadline=$((SECONDS + 3))
-  while [ -e "$1/.latest-partial.png" ] && [ $SECONDS -lt $deadline ]; do sleep 0.02; done
+written_at() { stat -c %.3Y "$1" 2>/dev/null || echo 0; }
+
+# saved_since PICTURE TIME: back once the picture file was written again after that time of
+# its last writing, which a build that reports a frame before it saves it does a little later
+# (3 s at most); prints the new time.
+saved_since() {
+  local deadline=$((SECONDS + 3)) now
+  now=$(written_at "$1")
+  while [ "$now" = "$2" ] && [ $SECONDS -lt $deadline ]; do
+    sleep 0.02
+    now=$(written_at "$1")
+  done
+  echo "$now"
 }
 
 closer_to() {
