@@ -67,6 +67,16 @@ if ! unshare -n sh -c 'ip link set lo up && XVFB_ARGS="-nolisten unix" bash test
   exit 1
 fi
 
+# Sessions over a real impaired link, briefly (one link, a short scenario; root only, else it
+# skips with 77): it checks that the measurement runs, while its figures are read by hand.
+lossy_status=0
+timeout 300 bash bench/lossy_link.sh build/tavro --brief >build/lossy_link.log 2>&1 || lossy_status=$?
+if [ "$lossy_status" -ne 0 ] && [ "$lossy_status" -ne 77 ]; then
+  cat build/lossy_link.log >&2
+  exit 1
+fi
+tail -n 9 build/lossy_link.log
+
 # Last, so the run closes on the test summary: every suite again under the sanitizers (unit,
 # X11, end-to-end, the tavro-peer sessions), with the suppressions of third-party leaks.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_TESTS=ON -DTAVRO_BENCH=OFF "${lines_only[@]}" >/dev/null

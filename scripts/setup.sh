@@ -35,6 +35,8 @@ test_packages=(
   x11-xserver-utils openbox xclip tesseract-ocr imagemagick iputils-ping openssl ca-certificates
   # a real impaired link between two test PCs (a switch and a delaying, lossy wire)
   vde2 vde-switch
+  # the partner's desktop of the impaired-link measurement: terminals on a photo-like picture
+  xterm
   # reading chat in Polish, Greek, Russian and Chinese
   tesseract-ocr-pol tesseract-ocr-ell tesseract-ocr-rus tesseract-ocr-chi-sim
   # building a copy of the checkout as the run script's test does

@@ -68,8 +68,15 @@ inline constexpr std::uint32_t kScreenMaxWidthPixels = 1600;
 inline constexpr std::uint32_t kScreenMaxHeightPixels = 900;
 inline constexpr int kScreenJpegQuality = 60;
 inline constexpr std::chrono::milliseconds kScreenCycle{100};
-// An unchanged picture goes out again once this much has passed since the last send.
+// A picture that could not go out (it did not encode) is tried again, unchanged, once this
+// much has passed since the try.
 inline constexpr std::chrono::seconds kUnchangedPictureResendAfter{1};
+// A picture that went out is repeated while it stays on the screen, one copy over the ten
+// cycles of each second after the send, a tenth of its chunks each cycle. The first copy
+// begins once the picture has stayed this many cycles, so a screen that changes every few
+// cycles (typing, scrolling) pays for no copies; it is spread over the rest of its second.
+inline constexpr std::size_t kCycleSharesPerCopy = 10;
+inline constexpr std::size_t kStillCyclesBeforeCopies = 3;
 // The last send counts as this long before the sender starts, so the first picture always goes.
 inline constexpr std::chrono::seconds kSenderStartLastSendAge{5};
 inline constexpr std::size_t kChunksBeforePause = 48;

@@ -30,7 +30,9 @@ void drop_stale_partial_frames(PendingFrames& pending, std::uint32_t up_to) {
 std::optional<crypto::Bytes> reassemble_screen_chunk(PendingFrames& pending_frames, std::uint32_t& last_frame,
                                                      const ScreenChunk& chunk) {
   std::uint64_t count = chunk.chunk_count;
-  if (count == 0 || count > kMaxFrameChunks || chunk.chunk_index >= count || chunk.frame < last_frame) {
+  // The sender repeats a still picture under its number: chunks of the last completed frame
+  // are copies of a picture already shown.
+  if (count == 0 || count > kMaxFrameChunks || chunk.chunk_index >= count || chunk.frame <= last_frame) {
     return std::nullopt;
   }
   PartialFrame& entry = pending_frame_entry(pending_frames, chunk.frame, count);

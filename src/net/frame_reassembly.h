@@ -27,8 +27,8 @@ PartialFrame& pending_frame_entry(PendingFrames& pending, std::uint32_t frame, s
 void drop_stale_partial_frames(PendingFrames& pending, std::uint32_t up_to);
 
 // Stores one chunk and returns the whole JPEG once it completed its frame. Chunks that break
-// the rules (count 0 or above 4096, index outside the count, a frame older than the last
-// completed one, a count differing from the frame's, a duplicate, a frame over 8 MiB) are dropped.
+// the rules (count 0 or above 4096, index outside the count, the last completed frame or an
+// older one, a count differing from the frame's, a duplicate, a frame over 8 MiB) are dropped.
 // last_frame is the number of the last completely reassembled frame (0 before the first).
 std::optional<crypto::Bytes> reassemble_screen_chunk(PendingFrames& pending_frames, std::uint32_t& last_frame,
                                                      const ScreenChunk& chunk);

@@ -6,20 +6,41 @@
 #include "net/constants.h"
 #include "net/desktop_access.h"
 #include "net/inner_messages.h"
+#include "net/picture_copies.h"
 #include "net/picture_hash.h"
-#include "net/screen_chunks.h"
 
 namespace tavro::net {
 namespace {
 
-void run_cycle(ScreenPictures& pictures, const ScreenSenderIo& io) {
+// The picture that went out last, kept for its copies while it stays on the screen.
+struct RepeatedPicture {
+  std::uint32_t frame = 0;
+  crypto::Bytes jpeg;
+  PictureCopies copies;
+};
+
+void send_share(RepeatedPicture& repeated, const ScreenSenderIo& io) {
+  std::span<const std::uint16_t> share = repeated.copies.next_share();
+  if (share.empty()) return;
+  send_chunks(repeated.frame, repeated.jpeg, plan_chunk_share(repeated.jpeg.size(), share), io);
+}
+
+// A new picture ends the copies of the one before, whether it goes out or not.
+void run_cycle(ScreenPictures& pictures, RepeatedPicture& repeated, const ScreenSenderIo& io) {
   std::optional<ScreenPictures::Outgoing> outgoing = pictures.next(io);
-  if (!outgoing) return;
+  if (!outgoing) {
+    if (pictures.still()) send_share(repeated, io);
+    return;
+  }
   ScreenSendRule& rule = pictures.rule();
+  repeated.copies.end();
   if (!outgoing->jpeg || !send_picture(rule.frame(), *outgoing->jpeg, io)) {
     rule.encode_failed(outgoing->hash);
     return;
   }
+  repeated.frame = rule.frame();
+  repeated.jpeg.assign(outgoing->jpeg->begin(), outgoing->jpeg->end());
+  repeated.copies.begin(screen_chunk_count(repeated.jpeg.size()));
   rule.sent(outgoing->hash);
 }
 
@@ -27,7 +48,8 @@ void run_cycle(ScreenPictures& pictures, const ScreenSenderIo& io) {
 
 std::optional<ScreenPictures::Outgoing> ScreenPictures::next(const ScreenSenderIo& io) {
   PictureHashing hashing;
-  ahead_.begin(rule_.resend_due(io.now()));
+  still_ = false;
+  ahead_.begin(rule_.due_whatever_shown(io.now()));
   auto rows_done = [&](std::size_t rows) {
     hashing.advance(picture_.rgb, rows * picture_.width * 3);
     if (ahead_.rows_hashed(rows, hashing.so_far())) encode_rows(rows);
@@ -40,6 +62,7 @@ std::optional<ScreenPictures::Outgoing> ScreenPictures::next(const ScreenSenderI
   std::uint64_t hash = hashing.finish(picture_.rgb);
   if (!rule_.picture_due(hash, io.now())) {
     encoder_.abort();
+    still_ = rule_.repeats(hash);
     return std::nullopt;
   }
   rule_.sending(io.now());
@@ -71,11 +94,18 @@ ScreenSenderIo desktop_screen_sender_io(std::function<void(std::span<const crypt
 bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSenderIo& io) {
   std::vector<ChunkSlice> slices = plan_screen_chunks(jpeg.size());
   if (slices.size() > std::numeric_limits<std::uint16_t>::max()) return false;
-  auto count = static_cast<std::uint16_t>(slices.size());
+  send_chunks(frame, jpeg, slices, io);
+  return true;
+}
+
+// Chunks go out a burst at a time: up to each pause, or the end of the slices.
+void send_chunks(std::uint32_t frame, crypto::ByteView jpeg, std::span<const ChunkSlice> slices,
+                 const ScreenSenderIo& io) {
+  auto count = static_cast<std::uint16_t>(screen_chunk_count(jpeg.size()));
   std::vector<crypto::Bytes> burst;
   for (std::size_t index = 0; index < slices.size(); ++index) {
     const ChunkSlice& slice = slices[index];
-    burst.push_back(build_screen_chunk(frame, static_cast<std::uint16_t>(index), count,
+    burst.push_back(build_screen_chunk(frame, static_cast<std::uint16_t>(slice.offset / kChunkBytes), count,
                                        jpeg.subspan(slice.offset, slice.length)));
     if (!slice.pause_after && index + 1 < slices.size()) continue;
     std::vector<crypto::ByteView> messages(burst.begin(), burst.end());
@@ -83,14 +113,14 @@ bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSender
     burst.clear();
     if (slice.pause_after) io.sleep(kChunkBurstPause);
   }
-  return true;
 }
 
 void run_screen_sender(const std::atomic<bool>& stop, const ScreenSenderIo& io) {
   ScreenPictures pictures(io.now());
+  RepeatedPicture repeated;
   while (!stop.load()) {
     auto cycle_start = io.now();
-    run_cycle(pictures, io);
+    run_cycle(pictures, repeated, io);
     auto spent = io.now() - cycle_start;
     if (spent < kScreenCycle) io.sleep(kScreenCycle - spent);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The controlled side's screen sender: at most ten cycles a second it captures the screen,
-// skips a picture that has not changed (unless a second has passed), encodes it and sends it
-// as ScreenChunk messages through the session.
+// encodes a changed picture and sends it at once as ScreenChunk messages through the session;
+// once the picture has stayed a few cycles, each cycle sends a share of a copy of it (same
+// frame, same bytes).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "crypto/bytes.h"
 #include "net/encode_ahead.h"
 #include "net/jpeg_codec.h"
+#include "net/screen_chunks.h"
 #include "net/screen_send_rule.h"
 #include "platform/rgb_frame.h"
 #include "platform/screen_capture.h"
@@ -43,9 +45,11 @@ class ScreenPictures {
     std::uint64_t hash;
     std::optional<crypto::ByteView> jpeg;  // none: encoding failed; else valid until the next call
   };
-  // Captures a picture and, when it goes out, notes the time of the send and encodes it; none
-  // when the capture failed or the picture is skipped.
+  // Captures a picture and, when it goes out as a new frame, notes the time of the send and
+  // encodes it; none when the capture failed or the picture is not new.
   std::optional<Outgoing> next(const ScreenSenderIo& io);
+  // The last next() captured the picture that went out last: its copy goes on.
+  bool still() const { return still_; }
 
   ScreenSendRule& rule() { return rule_; }
   // Pictures whose encoding began, finished or dropped; an unchanged screen adds none.
@@ -55,6 +59,7 @@ class ScreenPictures {
   void encode_rows(std::size_t rows);
 
   ScreenSendRule rule_;
+  bool still_ = false;
   platform::RgbFrame picture_;
   EncodeAhead ahead_;
   JpegRowEncoder encoder_;
@@ -70,5 +75,9 @@ void run_screen_sender(const std::atomic<bool>& stop, const ScreenSenderIo& io);
 // Sends one encoded picture as the chunks of the given frame number, those between two pauses
 // together; false (nothing sent) when it needs more chunks than the 16-bit count holds.
 bool send_picture(std::uint32_t frame, crypto::ByteView jpeg, const ScreenSenderIo& io);
+
+// Sends the given slices of a picture as chunks of the frame, sleeping where a slice says.
+void send_chunks(std::uint32_t frame, crypto::ByteView jpeg, std::span<const ChunkSlice> slices,
+                 const ScreenSenderIo& io);
 
 }  // namespace tavro::net

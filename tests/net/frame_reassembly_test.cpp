@@ -56,10 +56,27 @@ TEST_F(Reassembly, OlderFramesAfterACompletedOne) {
   EXPECT_TRUE(pending().empty());  // frame 7 went with frame 8's completion
   EXPECT_FALSE(feed(7, 1, 2));     // older than the last completed frame
   EXPECT_TRUE(pending().empty());
-  EXPECT_FALSE(feed(8, 0, 2));     // a late chunk of frame 8 starts a new partial frame 8
-  EXPECT_EQ(pending(), (std::vector<std::uint32_t>{8}));
+  EXPECT_FALSE(feed(8, 0, 2));     // the last completed frame itself
+  EXPECT_TRUE(pending().empty());
   EXPECT_TRUE(feed(9, 0, 1));
   EXPECT_TRUE(pending().empty());
+}
+
+// A still picture is repeated under its frame number: copies fill in what the first send
+// lost, and once it is whole every later copy is ignored rather than shown again.
+TEST_F(Reassembly, CopiesOfAStillPicture) {
+  EXPECT_FALSE(feed(3, 0, 4));
+  EXPECT_FALSE(feed(3, 2, 4));  // chunks 1 and 3 lost
+  EXPECT_FALSE(feed(3, 2, 4));  // the first copy, in another order: 2, 0 and 3 come, 1 is lost again
+  EXPECT_FALSE(feed(3, 0, 4));
+  EXPECT_FALSE(feed(3, 3, 4));
+  auto jpeg = feed(3, 1, 4);    // the second copy brings chunk 1
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(*jpeg, (crypto::Bytes{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}));
+  for (std::uint16_t index : {3, 1, 0, 2}) EXPECT_FALSE(feed(3, index, 4));  // the rest of that copy
+  for (std::uint16_t index : {0, 1, 2, 3}) EXPECT_FALSE(feed(3, index, 4));  // and a third one
+  EXPECT_TRUE(pending().empty());
+  EXPECT_EQ(last_frame_, 3u);
 }
 
 TEST_F(Reassembly, AtMostEightPendingFrames) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <numeric>
 #include <random>
+#include <string>
 
 #include "net/constants.h"
 #include "net/frame_reassembly.h"
@@ -83,9 +87,21 @@ class SenderRun {
     return frames;
   }
 
+  // The chunks of the cycle in which each frame first went out: the new pictures, without
+  // their copies.
+  std::vector<SentChunk> first_sends() const {
+    std::map<std::uint32_t, int> first_cycle;
+    std::vector<SentChunk> chunks;
+    for (const SentChunk& chunk : sent) {
+      if (first_cycle.try_emplace(chunk.frame, chunk.cycle).first->second == chunk.cycle) chunks.push_back(chunk);
+    }
+    return chunks;
+  }
+
+  // The cycles in which a new picture went out.
   std::vector<int> cycles_sent() const {
     std::vector<int> cycles;
-    for (const SentChunk& chunk : sent) {
+    for (const SentChunk& chunk : first_sends()) {
       if (chunk.index == 0) cycles.push_back(chunk.cycle);
     }
     return cycles;
@@ -108,13 +124,130 @@ platform::RgbFrame flat_picture(std::uint8_t value, std::size_t width = 160, std
   return {.rgb = std::vector<std::uint8_t>(width * height * 3, value), .width = width, .height = height};
 }
 
-TEST(ScreenSender, StillScreenIsResentOnceASecondHasPassed) {
-  SenderRun run(25, [](int) { return flat_picture(80); });
-  // Cycles start every 100 ms; the cycle at exactly 1 s after a send skips, the next one sends.
-  EXPECT_EQ(run.frames_sent(), (std::vector<std::uint32_t>{1, 2, 3}));
-  ASSERT_EQ(run.capture_starts.size(), 25u);
-  for (std::size_t i = 0; i < 25; ++i) EXPECT_EQ(run.capture_starts[i], i * 100ms);
+// Large enough that each frame is more than 48 chunks.
+platform::RgbFrame noise_picture(unsigned seed, std::size_t width = 640, std::size_t height = 360) {
+  std::mt19937 noise(seed);
+  platform::RgbFrame picture = flat_picture(0, width, height);
+  for (auto& byte : picture.rgb) byte = static_cast<std::uint8_t>(noise());
+  return picture;
+}
+
+// The chunk indexes each cycle sent, cycle by cycle (cycles that sent nothing give none).
+std::vector<std::vector<std::uint16_t>> indexes_by_cycle(const SenderRun& run, int cycles) {
+  std::vector<std::vector<std::uint16_t>> indexes(static_cast<std::size_t>(cycles));
+  for (const SentChunk& chunk : run.sent) indexes[static_cast<std::size_t>(chunk.cycle)].push_back(chunk.index);
+  return indexes;
+}
+
+// A screen that stays: the first send is the whole picture in index order; once it has stayed
+// three cycles, each cycle sends a share of a copy, the copies one after another, one for each
+// second after the send (the first over its last seven cycles, then a tenth a cycle), each
+// holding every chunk once in another order than the send before it, all under the first
+// frame number and with the first send's bytes. No cycle pauses or runs long for it.
+TEST(ScreenSender, StillScreenIsRepeatedInCopiesSpreadOverTheirSecond) {
+  const platform::RgbFrame still = noise_picture(7, 320, 240);  // some 30 chunks: not a multiple of ten
+  const int kCycles = 1 + 3 * 10 + 4;
+  SenderRun run(kCycles, [&](int) { return still; });
+  ASSERT_FALSE(run.sent.empty());
+  const std::size_t count = run.sent.front().count;
+  ASSERT_GT(count, 20u);
+  ASSERT_NE(count % 10, 0u);
+  std::map<std::uint16_t, crypto::Bytes> first_send;
+  for (const SentChunk& chunk : run.sent) {
+    EXPECT_EQ(chunk.frame, 1u);
+    EXPECT_EQ(chunk.count, count);
+    if (chunk.cycle == 0) first_send[chunk.index] = chunk.data;
+  }
+  for (const SentChunk& chunk : run.sent) EXPECT_TRUE(chunk.data == first_send.at(chunk.index)) << chunk.index;
+
+  auto by_cycle = indexes_by_cycle(run, kCycles);
+  std::vector<std::uint16_t> in_order(count);
+  std::iota(in_order.begin(), in_order.end(), std::uint16_t{0});
+  EXPECT_EQ(by_cycle[0], in_order);
+  for (int cycle = 1; cycle <= 3; ++cycle) EXPECT_TRUE(by_cycle[cycle].empty()) << cycle;
+  std::vector<std::uint16_t> before = in_order;
+  for (int copy = 0; copy < 3; ++copy) {
+    std::vector<std::uint16_t> order;
+    const std::size_t shares = copy == 0 ? 7 : 10;
+    const int first_cycle = copy == 0 ? 4 : copy * 10 + 1;
+    for (std::size_t share = 0; share < shares; ++share) {
+      const auto& sent = by_cycle[first_cycle + share];
+      EXPECT_EQ(sent.size(), count * (share + 1) / shares - count * share / shares) << "copy " << copy << " share " << share;
+      order.insert(order.end(), sent.begin(), sent.end());
+    }
+    EXPECT_NE(order, before) << "copy " << copy;
+    std::vector<std::uint16_t> sorted = order;
+    std::ranges::sort(sorted);
+    EXPECT_EQ(sorted, in_order) << "copy " << copy;
+    before = order;
+  }
+  EXPECT_FALSE(by_cycle[31].empty());  // the fourth copy goes on
+  for (std::size_t i = 0; i < run.capture_starts.size(); ++i) EXPECT_EQ(run.capture_starts[i], i * 100ms);
   for (auto sleep : run.sleeps) EXPECT_EQ(sleep, 100ms);
+}
+
+// Frame numbers over a scripted screen, one letter a cycle: A and B two pictures, "." a cycle
+// whose capture fails, "x" a picture that does not encode. Only a changed picture takes the
+// next number; an unchanged one is repeated under its own from its fourth cycle on ("-": the
+// cycle sent nothing).
+TEST(ScreenSender, OnlyAChangedPictureTakesTheNextFrameNumber) {
+  const platform::RgbFrame a = noise_picture(1, 256, 144);
+  const platform::RgbFrame b = noise_picture(2, 256, 144);
+  platform::RgbFrame broken = noise_picture(3, 256, 144);
+  broken.rgb.pop_back();
+  struct Case {
+    std::string screen;
+    std::string frames;
+  };
+  const Case cases[] = {
+      {"AAAAAAAAAAAAAAAAAAAAAAAAA", "1---111111111111111111111"},  // 2.4 s still: one frame
+      {"AAAAABBBBBA", "1---12---23"},
+      {"ABABAB", "123456"},
+      {"A..AAAA.AA", "1-----1-11"},  // a failed capture sends nothing and keeps the copy
+      {"AAAAAxxxxxxA", "1---1------2"},  // a picture that does not encode ends the copy before
+      {"xxxxxxxxxxxxxA", "-------------1"},
+  };
+  for (const Case& c : cases) {
+    SenderRun run(static_cast<int>(c.screen.size()), [&](int cycle) -> ScriptedCapture {
+      switch (c.screen[static_cast<std::size_t>(cycle)]) {
+        case 'A': return a;
+        case 'B': return b;
+        case 'x': return broken;
+        default: return {std::nullopt};
+      }
+    });
+    std::string frames(c.screen.size(), '-');
+    for (const SentChunk& chunk : run.sent) {
+      char digit = static_cast<char>('0' + chunk.frame);
+      char& seen = frames[static_cast<std::size_t>(chunk.cycle)];
+      EXPECT_TRUE(seen == '-' || seen == digit) << c.screen << ": two frames in cycle " << chunk.cycle;
+      seen = digit;
+    }
+    EXPECT_EQ(frames, c.frames) << c.screen;
+  }
+}
+
+// A changed picture goes out at once, whole and in order, as a burst paced as every picture
+// is, and no chunk of the copy under way of the picture before follows it.
+TEST(ScreenSender, AChangeEndsTheCopyUnderWay) {
+  const platform::RgbFrame a = noise_picture(1);
+  const platform::RgbFrame b = noise_picture(2);
+  const int kCycles = 5 + 1 + 10;
+  SenderRun run(kCycles, [&](int cycle) { return cycle < 5 ? a : b; });
+  auto by_cycle = indexes_by_cycle(run, kCycles);
+  std::size_t count_b = 0;
+  for (const SentChunk& chunk : run.sent) {
+    EXPECT_EQ(chunk.frame, chunk.cycle < 5 ? 1u : 2u) << "cycle " << chunk.cycle;
+    if (chunk.frame == 2) count_b = chunk.count;
+  }
+  ASSERT_GT(count_b, 48u);
+  std::vector<std::uint16_t> in_order(count_b);
+  std::iota(in_order.begin(), in_order.end(), std::uint16_t{0});
+  EXPECT_EQ(by_cycle[5], in_order);
+  std::vector<std::uint16_t> copy;
+  for (int cycle = 6; cycle < kCycles; ++cycle) copy.insert(copy.end(), by_cycle[cycle].begin(), by_cycle[cycle].end());
+  std::ranges::sort(copy);
+  EXPECT_EQ(copy, in_order);  // the copy of the new picture, whole over the next second
 }
 
 TEST(ScreenSender, EveryChangedPictureIsAFrameThatReassembles) {
@@ -182,7 +315,7 @@ TEST(ScreenSender, PictureThatDoesNotEncodeIsSkipped) {
   EXPECT_EQ(run.frames_sent(), (std::vector<std::uint32_t>{1}));
 }
 
-// The loop as it was before it encoded while capturing: the whole picture captured, hashed,
+// The loop as it was before it encoded while capturing (without the copies): the whole picture captured, hashed,
 // then compressed at once by TurboJPEG.
 void run_sender_as_before(const std::atomic<bool>& stop, const ScreenSenderIo& io) {
   ScreenSendRule rule(io.now());
@@ -192,7 +325,7 @@ void run_sender_as_before(const std::atomic<bool>& stop, const ScreenSenderIo& i
     std::uint64_t hash = picture_hash(picture.rgb);
     if (!rule.picture_due(hash, io.now())) return;
     rule.sending(io.now());
-    auto jpeg = test::turbojpeg_reference(picture, 60);
+    auto jpeg = tavro::test::turbojpeg_reference(picture, 60);
     if (!jpeg || !send_picture(rule.frame(), *jpeg, io)) {
       rule.encode_failed(hash);
       return;
@@ -205,14 +338,6 @@ void run_sender_as_before(const std::atomic<bool>& stop, const ScreenSenderIo& i
     auto spent = io.now() - cycle_start;
     if (spent < kScreenCycle) io.sleep(kScreenCycle - spent);
   }
-}
-
-// Large enough that each frame is more than 48 chunks.
-platform::RgbFrame noise_picture(unsigned seed, std::size_t width = 640, std::size_t height = 360) {
-  std::mt19937 noise(seed);
-  platform::RgbFrame picture = flat_picture(0, width, height);
-  for (auto& byte : picture.rgb) byte = static_cast<std::uint8_t>(noise());
-  return picture;
 }
 
 // The picture with the rows of one quarter (0 the top, 3 the bottom) inverted.
@@ -247,15 +372,15 @@ TEST(ScreenSender, EncodingWhileCapturingSendsWhatTheWholePictureWouldHave) {
       case 20: return other;                             // unchanged, though its rows came this time
       case 21: return noise_picture(4, 160, 90);         // another size
       case 22: return {noise_picture(4, 160, 90), 900};  // unchanged, rows reported one by one
-      default: return bottom;  // unchanged; the cycle more than 1 s after the last send resends it
+      default: return bottom;  // unchanged: repeated in copies, never encoded again
     }
   };
   SenderRun now(23, script);
   SenderRun before(23, script, 0ms, run_sender_as_before);
-  EXPECT_EQ(now.cycles_sent(), (std::vector<int>{0, 1, 2, 13, 17, 18, 19, 21}));
-  EXPECT_EQ(now.frames_sent(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_GT(now.sent.size(), 8u * 48);  // noise: the chunk pauses come in too
-  EXPECT_TRUE(now.sent == before.sent);
+  EXPECT_EQ(now.cycles_sent(), (std::vector<int>{0, 1, 2, 17, 18, 19, 21}));
+  EXPECT_EQ(now.frames_sent(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_GT(now.first_sends().size(), 7u * 48);  // noise: the chunk pauses come in too
+  EXPECT_TRUE(now.first_sends() == before.sent);
   EXPECT_EQ(now.sleeps, before.sleeps);
   EXPECT_EQ(now.capture_starts, before.capture_starts);
 }
@@ -284,10 +409,9 @@ TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
   };
   std::vector<Cycle> cycles = {
       {&still, 1, true, 1},     // the first picture
-      {&still, 10, false, 1},   // unchanged up to exactly 1 s after the send
-      {&still, 1, true, 2},     // then resent
-      {&changed, 1, true, 3},   // changed in its last band
-      {&changed, 5, false, 3},  // unchanged again
+      {&still, 25, false, 1},   // unchanged: its copies need no new JPEG
+      {&changed, 1, true, 2},   // changed in its last band
+      {&changed, 5, false, 2},  // unchanged again
   };
   for (const Cycle& cycle : cycles) {
     shown = cycle.shown;
@@ -301,7 +425,7 @@ TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
       }
       ASSERT_TRUE(last && cycle.goes_out);
       ASSERT_TRUE(outgoing->jpeg);
-      EXPECT_TRUE(crypto::Bytes(outgoing->jpeg->begin(), outgoing->jpeg->end()) == test::turbojpeg_reference(*shown, 60));
+      EXPECT_TRUE(crypto::Bytes(outgoing->jpeg->begin(), outgoing->jpeg->end()) == tavro::test::turbojpeg_reference(*shown, 60));
       pictures.rule().sent(outgoing->hash);
     }
     EXPECT_EQ(pictures.encodes_begun(), cycle.begun);

@@ -311,6 +311,15 @@ void save_frame(const std::string& folder, const net::RemoteFrame& frame) {
   std::rename(partial.c_str(), (folder + "/latest.png").c_str());
 }
 
+// A new picture as a "frame" event; saved first, so a script that reads the picture on the event
+// finds it written, and "taken_ms" tells when it came (before the save).
+void emit_frame(const net::SessionState& now, const Options& options) {
+  auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  if (options.save_frames) save_frame(*options.save_frames, *now.frame);
+  emit({{"event", "frame"}, {"seq", now.frame_seq}, {"width", now.frame->width}, {"height", now.frame->height},
+        {"taken_ms", taken}});
+}
+
 struct Wake {
   std::mutex mutex;
   std::condition_variable changed;
@@ -416,10 +425,7 @@ int run_peer(int argc, char** argv) {
     for (; chat_seen < now.chat.size(); ++chat_seen) {
       if (!now.chat[chat_seen].from_me) emit({{"event", "chat"}, {"text", now.chat[chat_seen].text}});
     }
-    if (now.frame_seq != last.frame_seq && now.frame) {
-      emit({{"event", "frame"}, {"seq", now.frame_seq}, {"width", now.frame->width}, {"height", now.frame->height}});
-      if (options.save_frames) save_frame(*options.save_frames, *now.frame);
-    }
+    if (now.frame_seq != last.frame_seq && now.frame) emit_frame(now, options);
     last = std::move(now);
     if (input_closed) break;
   }

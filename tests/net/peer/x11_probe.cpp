@@ -4,6 +4,11 @@
 //   x11-probe psnr PNG SEED        PSNR (dB) of a 1600x900 PNG against picture SEED as streamed
 //   x11-probe streamed SEED PNG    writes picture SEED as streamed (1600x900) to PNG
 //   x11-probe keys                 prints the keys held down now, one name a line, then "end"
+//   x11-probe buttons              prints the pointer buttons held down now, one number a line,
+//                                  then "end"
+//   x11-probe show-file PNG        shows the picture of a PNG file on the root window, as show
+//   x11-probe capture PNG          writes the screen as streamed (scaled into 1600x900) to PNG
+//   x11-probe psnr-files PNG PNG   PSNR (dB) of one picture against another of the same size
 //   x11-probe watch                prints the input events that reach the screen, a line each:
 //                                  ready, motion X Y, press B, release B, key-press NAME [shift] [ctrl],
 //                                  key-release NAME
@@ -16,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,74 @@ int keys(Display* display) {
   return 0;
 }
 
+int buttons(Display* display) {
+  Window root_return, child;
+  int root_x, root_y, x, y;
+  unsigned mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root_return, &child, &root_x, &root_y, &x, &y, &mask);
+  const unsigned masks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+  for (unsigned i = 0; i < 5; ++i) {
+    if ((mask & masks[i]) != 0) std::printf("%u\n", i + 1);
+  }
+  std::printf("end\n");
+  std::fflush(stdout);
+  XCloseDisplay(display);
+  return 0;
+}
+
+std::optional<std::vector<std::uint8_t>> load_rgb(const char* path, int& width, int& height) {
+  int channels = 0;
+  stbi_uc* pixels = stbi_load(path, &width, &height, &channels, 3);
+  if (pixels == nullptr) {
+    std::fprintf(stderr, "x11-probe: %s is not a picture\n", path);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> rgb(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
+  stbi_image_free(pixels);
+  return rgb;
+}
+
+int show_file(Display* display, const char* path) {
+  int width = 0, height = 0;
+  auto rgb = load_rgb(path, width, height);
+  if (!rgb) return 1;
+  std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0, j = 0; i < rgb->size(); i += 3, j += 4) {
+    bgrx[j] = (*rgb)[i + 2];
+    bgrx[j + 1] = (*rgb)[i + 1];
+    bgrx[j + 2] = (*rgb)[i];
+  }
+  if (!test::show_on_root(display, bgrx, static_cast<unsigned>(width), static_cast<unsigned>(height))) return 1;
+  std::printf("shown\n");
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
+int capture(Display* display, const char* path) {
+  auto width = static_cast<unsigned>(DisplayWidth(display, 0)), height = static_cast<unsigned>(DisplayHeight(display, 0));
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, width, height, AllPlanes, ZPixmap);
+  if (image == nullptr || image->bits_per_pixel != 32) return 1;
+  std::vector<std::uint8_t> bgrx(reinterpret_cast<std::uint8_t*>(image->data),
+                                 reinterpret_cast<std::uint8_t*>(image->data) + std::size_t{width} * height * 4);
+  XDestroyImage(image);
+  auto picture = platform::downscale_bgra_to_rgb(bgrx, width, height, 1600, 900);
+  if (!picture || stbi_write_png(path, static_cast<int>(picture->width), static_cast<int>(picture->height), 3,
+                                 picture->rgb.data(), static_cast<int>(picture->width * 3)) == 0) {
+    std::fprintf(stderr, "x11-probe: could not write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+int psnr_files(const char* a, const char* b) {
+  int width_a = 0, height_a = 0, width_b = 0, height_b = 0;
+  auto first = load_rgb(a, width_a, height_a);
+  auto second = load_rgb(b, width_b, height_b);
+  if (!first || !second) return 1;
+  std::printf("%.2f\n", test::psnr(*first, *second));
+  return 0;
+}
+
 // An input-only window over the whole screen: it takes the events without hiding the picture.
 int watch(Display* display) {
   XSetWindowAttributes attributes{};
@@ -110,6 +184,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "psnr") return psnr(args[1].c_str(), std::stoul(args[2]));
   if (args.size() == 3 && args[0] == "streamed") return streamed(std::stoul(args[1]), args[2].c_str());
+  if (args.size() == 3 && args[0] == "psnr-files") return psnr_files(args[1].c_str(), args[2].c_str());
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x11-probe: no display\n");
@@ -118,6 +193,11 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "show") return show(display, std::stoul(args[1]));
   if (args.size() == 1 && args[0] == "watch") return watch(display);
   if (args.size() == 1 && args[0] == "keys") return keys(display);
-  std::fprintf(stderr, "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys\n");
+  if (args.size() == 1 && args[0] == "buttons") return buttons(display);
+  if (args.size() == 2 && args[0] == "show-file") return show_file(display, args[1].c_str());
+  if (args.size() == 2 && args[0] == "capture") return capture(display, args[1].c_str());
+  std::fprintf(stderr,
+               "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys | buttons | show-file PNG |"
+               " capture PNG | psnr-files PNG PNG\n");
   return 2;
 }
