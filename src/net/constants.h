@@ -111,6 +111,18 @@ inline constexpr std::chrono::seconds kKeepaliveAfter{1};
 inline constexpr std::chrono::milliseconds kChatResendAfter{500};
 inline constexpr int kByeRepeats = 3;
 
+// Copies of a key or button event, after its first send. The early ones are a loop turn
+// (15 ms) and more apart, so that one short burst of loss rarely takes two; they all go before
+// any later event. A release goes again over the next seconds too, past a short cut of the
+// link: a longer one ends in the partner's release after its silence.
+inline constexpr std::chrono::milliseconds kInputCopySpacing{25};
+inline constexpr std::size_t kEarlyInputCopies = 2;
+inline constexpr std::chrono::milliseconds kLateReleaseCopiesAfter[] = {
+    std::chrono::milliseconds{500}, std::chrono::milliseconds{1000}, std::chrono::milliseconds{2000},
+    std::chrono::milliseconds{3000}};
+// The partner releases what the supporter holds down when nothing has come for this long.
+inline constexpr std::chrono::seconds kReleaseHeldInputAfterSilence{2};
+
 // Wrong-password lock-out.
 inline constexpr std::uint32_t kFailuresBeforeLockout = 3;
 inline constexpr std::chrono::seconds kFirstLockout{60};

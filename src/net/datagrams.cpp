@@ -163,10 +163,14 @@ void on_chat(NetState& state, Session& session, const ChatMessage& chat) {
   state.repaint();
 }
 
-void on_input(NetState& state, const Session& session, ByteView message) {
+void on_input(NetState& state, Session& session, ByteView message, std::uint64_t counter) {
   if (!session.incoming) return;
   if (!state.shared->with([](const SessionState& shared) { return shared.allow_input; })) return;
-  if (auto event = parse_input_event(message)) inject_partner_input(state, *event);
+  auto event = parse_input_event(message);
+  if (!event) return;
+  // Sent before the input applied last, so overtaken by it: a late copy must not undo it.
+  if (session.last_input_counter && counter < *session.last_input_counter) return;
+  if (inject_partner_input(state, *event)) session.last_input_counter = counter;
 }
 
 void on_transport(NetState& state, const TransportPacket& packet, ByteView datagram, const SocketAddress& source) {
@@ -188,7 +192,7 @@ void on_transport(NetState& state, const TransportPacket& packet, ByteView datag
       if (!session.incoming) receive_screen_chunk(state, session, *message);
       break;
     case InnerKind::Input:
-      on_input(state, session, *message);
+      on_input(state, session, *message, packet.counter);
       break;
     case InnerKind::Chat:
       if (auto chat = parse_chat_message(*message)) on_chat(state, session, *chat);

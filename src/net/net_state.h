@@ -118,8 +118,9 @@ NetState new_net_state(identity::Identity identity, std::unique_ptr<DatagramSock
 void set_status(NetState& state, SessionStatus status);
 // Controlling or Controlled, with the partner; the traffic counters start again.
 void set_status_connected(NetState& state, SessionStatus status, std::uint32_t partner_id, const SocketAddress& peer);
-// A partner's input event for this desktop, unless it presses a key that is held already.
-void inject_partner_input(NetState& state, const InputEvent& event);
+// A partner's input event for this desktop, unless it presses what is down already or
+// releases what is up; true when it was injected.
+bool inject_partner_input(NetState& state, const InputEvent& event);
 // Releases whatever the partner's input holds down.
 void release_held_input(NetState& state);
 // Ends whatever runs; see the phase rules in net_state.cpp.

@@ -11,6 +11,7 @@
 #include "crypto/noise_transport.h"
 #include "net/address.h"
 #include "net/frame_reassembly.h"
+#include "net/input_copies.h"
 #include "net/replay_window.h"
 #include "net/send_path.h"
 #include "net/session_shared.h"
@@ -80,6 +81,11 @@ struct Session {
   // The HandshakeInit that opened an incoming session, byte for byte: a copy the network
   // duplicated is no new attempt.
   crypto::Bytes opening_init;
+  // Outgoing sessions: the copies of this PC's key and button events.
+  InputCopies input_copies;
+  // Incoming sessions: the counter of the packet whose input was applied last; input from an
+  // older packet came late and is dropped.
+  std::optional<std::uint64_t> last_input_counter;
 };
 
 struct NewSession {

@@ -35,11 +35,16 @@ void send_chat(NetState& state, const std::string& text) {
   state.repaint();
 }
 
+void send_inputs(SessionSender& sender, const std::vector<InputEvent>& events) {
+  for (const InputEvent& event : events) send_transport(sender, build_input_message(event));
+}
+
 void send_input(NetState& state, const InputEvent& event) {
   Session* session = established_session(state);
   if (!session || session->incoming) return;
-  send_transport(*session->sender, build_input_message(event));
-  session->last_sent = state.now();
+  Instant now = state.now();
+  send_inputs(*session->sender, session->input_copies.send(event, now));
+  session->last_sent = now;
 }
 
 void note_tunnel_source(NetState& state, const wg::TunnelDatagram& datagram) {
@@ -61,6 +66,7 @@ void run_established_timers(NetState& state, Instant now) {
     unconfirmed_peer = session.sender->peer().ip;
   }
   bool lost = now - session.last_received > kSessionLostAfter;
+  send_inputs(*session.sender, session.input_copies.due(now));
   if (!lost && now - session.last_sent > kKeepaliveAfter) {
     send_transport(*session.sender, build_keepalive_message());
     session.last_sent = now;
@@ -76,8 +82,9 @@ void run_established_timers(NetState& state, Instant now) {
     shared.bytes_sent = sent;
     return shared.allow_input;
   });
-  // Switched off, input stops at once: nothing the partner pressed stays down.
-  if (!allow_input) release_held_input(state);
+  // Switched off, input stops at once: nothing the partner pressed stays down. Nor does it
+  // when the partner has gone silent: the releases it sends may be lost with the link.
+  if (!allow_input || now - session.last_received > kReleaseHeldInputAfterSilence) release_held_input(state);
 
   if (unconfirmed_peer) {
     state.phase = {};

@@ -172,7 +172,7 @@ TEST_F(TwoPcs, ARepeatedPressOfAHeldKeyIsLeftToTheDesktopsOwnRepeat) {
                                   held::key(0x41, false), held::key(0x41, true)}) {
     a.command({NetCommand::Input{event}});
   }
-  test::run_for(both, clock, 100ms);
+  test::run_for(both, clock, 300ms);  // the partner takes one datagram a turn, copies included
   EXPECT_EQ(b.injected, (std::vector<InputEvent>{held::key(0x41, true), held::key(0x41, false), held::key(0x41, true)}));
 }
 
@@ -181,7 +181,7 @@ TEST_F(TwoPcs, WhatThePartnerHoldsDownIsReleasedWhenInputIsSwitchedOffOrTheSessi
   for (const InputEvent& event : {held::key(0x11, true), held::key(0x43, true), held::button(0, true)}) {
     a.command({NetCommand::Input{event}});
   }
-  test::run_for(both, clock, 100ms);
+  test::run_for(both, clock, 300ms);
   ASSERT_EQ(b.injected.size(), 3u);
   b.shared->with([](SessionState& s) { s.allow_input = false; });
   test::step(both, clock);
@@ -192,7 +192,7 @@ TEST_F(TwoPcs, WhatThePartnerHoldsDownIsReleasedWhenInputIsSwitchedOffOrTheSessi
   b.shared->with([](SessionState& s) { s.allow_input = true; });
   a.command({NetCommand::Input{held::key(0x10, true)}});
   a.command({NetCommand::Input{held::button(2, true)}});
-  test::run_for(both, clock, 100ms);
+  test::run_for(both, clock, 300ms);
   b.injected.clear();
   a.command({NetCommand::Disconnect{}});
   ASSERT_TRUE(test::run_until(both, clock, [&] { return !b.session(); }, 1s));
