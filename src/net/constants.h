@@ -122,6 +122,9 @@ inline constexpr std::chrono::milliseconds kLateReleaseCopiesAfter[] = {
     std::chrono::milliseconds{3000}};
 // The partner releases what the supporter holds down when nothing has come for this long.
 inline constexpr std::chrono::seconds kReleaseHeldInputAfterSilence{2};
+// While the supporter holds a key or button down, its keepalives come this often, so one lost
+// keepalive does not make the partner let go.
+inline constexpr std::chrono::milliseconds kKeepaliveWhileHoldingAfter{500};
 
 // Wrong-password lock-out.
 inline constexpr std::uint32_t kFailuresBeforeLockout = 3;

@@ -67,7 +67,9 @@ void run_established_timers(NetState& state, Instant now) {
   }
   bool lost = now - session.last_received > kSessionLostAfter;
   send_inputs(*session.sender, session.input_copies.due(now));
-  if (!lost && now - session.last_sent > kKeepaliveAfter) {
+  std::chrono::milliseconds keepalive_after =
+      session.input_copies.holds_down() ? kKeepaliveWhileHoldingAfter : kKeepaliveAfter;
+  if (!lost && now - session.last_sent > keepalive_after) {
     send_transport(*session.sender, build_keepalive_message());
     session.last_sent = now;
   }

@@ -50,6 +50,13 @@ struct LossyLink : test::TwoPeers {
   bool is_input(const SentDatagram& datagram, const InputEvent& event) const {
     return from_supporter(datagram) == build_input_message(event);
   }
+  std::vector<Instant> keepalives_from_supporter() const {
+    std::vector<Instant> at;
+    for (const SentDatagram& datagram : network.sent) {
+      if (from_supporter(datagram) == build_keepalive_message()) at.push_back(datagram.at);
+    }
+    return at;
+  }
 };
 
 // The text that key presses make on the desktop, Shift as held at each letter.
@@ -176,6 +183,34 @@ TEST_F(LossyLink, ThePartnerLetsGoOfWhatIsHeldAfterTwoSecondsOfSilence) {
   EXPECT_EQ(b.injected.size(), 4u);
   EXPECT_TRUE(b.status().is<SessionStatus::Controlled>());
   EXPECT_TRUE(a.status().is<SessionStatus::Controlling>());
+}
+
+TEST_F(LossyLink, WhileAButtonIsHeldOneLostKeepaliveDoesNotLetGo) {
+  connect();
+  input(button(0, true));
+  run_fine(100ms);
+  network.sent.clear();
+  bool lost_one = false;
+  network.drop_if = [&](const SentDatagram& d) {
+    if (lost_one || from_supporter(d) != build_keepalive_message()) return false;
+    lost_one = true;
+    return true;
+  };
+  run_fine(5s);
+  ASSERT_TRUE(lost_one);
+  EXPECT_EQ(b.injected, std::vector<InputEvent>{button(0, true)});
+  std::vector<Instant> held = keepalives_from_supporter();
+  ASSERT_GE(held.size(), 8u);
+  for (std::size_t i = 1; i < held.size(); ++i) EXPECT_LE(held[i] - held[i - 1], kKeepaliveWhileHoldingAfter + 2ms);
+
+  // Up again: once a second.
+  input(button(0, false));
+  run_fine(4s);
+  network.sent.clear();
+  run_fine(5s);
+  std::vector<Instant> up = keepalives_from_supporter();
+  ASSERT_GE(up.size(), 4u);
+  for (std::size_t i = 1; i < up.size(); ++i) EXPECT_GT(up[i] - up[i - 1], kKeepaliveAfter);
 }
 
 }  // namespace
