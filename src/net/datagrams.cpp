@@ -157,7 +157,7 @@ void on_chat(NetState& state, Session& session, const ChatMessage& chat) {
   if (!note_seen_chat(session, chat.message_id)) return;
   std::string text = decode_chat_text(chat.text);
   state.shared->with([&](SessionState& shared) {
-    append_chat_line(shared, {std::move(text), false});
+    add_partner_chat_line(shared, {std::move(text), false, chat.message_id});
     ++shared.chat_received;
   });
   state.repaint();

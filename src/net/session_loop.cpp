@@ -31,7 +31,7 @@ void send_chat(NetState& state, const std::string& text) {
   Instant now = state.now();
   session->last_sent = now;
   add_unacked_chat(*session, {std::move(message), id, now});
-  state.shared->with([&](SessionState& shared) { append_chat_line(shared, {text, true}); });
+  state.shared->with([&](SessionState& shared) { append_chat_line(shared, {text, true, id}); });
   state.repaint();
 }
 

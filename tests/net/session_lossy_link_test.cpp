@@ -1,5 +1,5 @@
 // Two session states over an in-memory link that loses, holds back and cuts datagrams: input
-// still does what the user meant.
+// and chat still do what the user meant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,6 +211,26 @@ TEST_F(LossyLink, WhileAButtonIsHeldOneLostKeepaliveDoesNotLetGo) {
   std::vector<Instant> up = keepalives_from_supporter();
   ASSERT_GE(up.size(), 4u);
   for (std::size_t i = 1; i < up.size(); ++i) EXPECT_GT(up[i] - up[i - 1], kKeepaliveAfter);
+}
+
+TEST_F(LossyLink, AChatWhoseFirstCopyWasLostShowsBeforeTheNextOne) {
+  connect();
+  bool lost_one = false;
+  network.drop_if = [&](const SentDatagram& d) {
+    auto packet = parse_transport_packet(d.bytes);
+    if (lost_one || d.from != kAddressB || !packet) return false;
+    auto inner = a.session()->sender->transport().open_packet(*packet);
+    if (!inner || inner_kind(*inner) != InnerKind::Chat) return false;
+    lost_one = true;
+    return true;
+  };
+  b.command({NetCommand::SendChat{"one"}});
+  run_fine(100ms);
+  b.command({NetCommand::SendChat{"two"}});
+  run_fine(100ms);
+  ASSERT_EQ(a.received_chat(), std::vector<std::string>{"two"});
+  run_fine(1s);
+  EXPECT_EQ(a.received_chat(), (std::vector<std::string>{"one", "two"}));
 }
 
 }  // namespace
