@@ -110,6 +110,8 @@ inline constexpr std::chrono::seconds kSessionLostAfter{12};
 inline constexpr std::chrono::seconds kKeepaliveAfter{1};
 inline constexpr std::chrono::milliseconds kChatResendAfter{500};
 inline constexpr int kByeRepeats = 3;
+// The supporter's first handshake message goes again, byte for byte, while no answer came.
+inline constexpr std::chrono::seconds kHandshakeInitRepeatAfter{1};
 
 // Copies of a key or button event, after its first send. The early ones are a loop turn
 // (15 ms) and more apart, so that one short burst of loss rarely takes two; they all go before

@@ -44,9 +44,16 @@ void on_probe_reply(NetState& state, const ProbeReply& reply, const SocketAddres
   auto message = write_handshake_message(*handshake, payload);
   if (!message) return fail_handshake(state, "Could not start the handshake");
 
-  send_to_partner(state.send_path, build_handshake_init(local_index, *message), source);
-  state.phase = {LinkPhase::AwaitingResponse{
-      .sent_at = state.now(), .handshake = std::move(*handshake), .local_index = local_index, .target_id = target_id}};
+  Bytes init = build_handshake_init(local_index, *message);
+  send_to_partner(state.send_path, init, source);
+  Instant now = state.now();
+  state.phase = {LinkPhase::AwaitingResponse{.sent_at = now,
+                                             .handshake = std::move(*handshake),
+                                             .local_index = local_index,
+                                             .target_id = target_id,
+                                             .init = std::move(init),
+                                             .partner = source,
+                                             .last_sent = now}};
   set_status(state, {SessionStatus::Handshaking{}});
 }
 
@@ -73,6 +80,10 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, ByteView data
   }
   if (const Session* pending = unconfirmed_session(state.phase);
       pending && std::ranges::equal(pending->opening_init, datagram)) {
+    // The supporter's answer may have been lost: the same answer again, bounded as a read.
+    if (state.handshake_inits.allow(source.ip, state.now())) {
+      send_to_partner(state.send_path, pending->opening_response, source);
+    }
     return;
   }
   if (refused_for_lockout(state, source.ip)) return;
@@ -102,7 +113,8 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, ByteView data
   auto transport = handshake.into_transport();
   if (!transport) return;
   std::uint32_t local_index = crypto::random_u32();
-  send_to_partner(state.send_path, build_handshake_response(local_index, init.sender_index, *message), source);
+  Bytes response = build_handshake_response(local_index, init.sender_index, *message);
+  send_to_partner(state.send_path, response, source);
   Session session = new_session(state.send_path, state.now(),
                                 {.incoming = true,
                                  .transport = *transport,
@@ -111,6 +123,7 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, ByteView data
                                  .peer = source,
                                  .display_id = read->claim.display_id});
   session.opening_init.assign(datagram.begin(), datagram.end());
+  session.opening_response = std::move(response);
   state.phase = {LinkPhase::Established{std::move(session)}};
 }
 

@@ -61,6 +61,11 @@ struct LinkPhase {
     crypto::NoiseHandshake handshake;
     std::uint32_t local_index = 0;
     std::uint32_t target_id = 0;
+    // The HandshakeInit as sent, where to, and when it last went: it goes again, byte for
+    // byte, while no answer comes.
+    crypto::Bytes init;
+    SocketAddress partner;
+    Instant last_sent;
   };
   struct Established {
     Session session;

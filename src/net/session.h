@@ -79,8 +79,10 @@ struct Session {
   std::deque<std::uint32_t> seen_chat_order;  // oldest first, to keep seen_chat_ids bounded
   std::optional<StopFlag> sender_stop;
   // The HandshakeInit that opened an incoming session, byte for byte: a copy the network
-  // duplicated is no new attempt.
+  // duplicated, or the supporter sent again for a lost answer, is no new attempt. Such a copy
+  // gets the same HandshakeResponse again.
   crypto::Bytes opening_init;
+  crypto::Bytes opening_response;
   // Outgoing sessions: the copies of this PC's key and button events.
   InputCopies input_copies;
   // Incoming sessions: the counter of the packet whose input was applied last; input from an

@@ -122,6 +122,10 @@ void run_timers(NetState& state, Instant now) {
     if (now - awaiting->sent_at > kHandshakeAnswerTimeout) {
       end_session(state, std::nullopt, false);
       set_status(state, {SessionStatus::Failed{"The partner did not answer the handshake"}});
+    } else if (now - awaiting->last_sent > kHandshakeInitRepeatAfter) {
+      // The message or its answer was lost; the partner answers a copy as it did the first.
+      send_to_partner(state.send_path, awaiting->init, awaiting->partner);
+      awaiting->last_sent = now;
     }
   } else if (std::holds_alternative<LinkPhase::Established>(state.phase.state)) {
     run_established_timers(state, now);

@@ -1,5 +1,5 @@
-// Two session states over an in-memory link that loses, holds back and cuts datagrams: input
-// and chat still do what the user meant.
+// Two session states over an in-memory link that loses, holds back and cuts datagrams: input,
+// chat and the handshake still do what the user meant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,9 @@ struct LossyLink : test::TwoPeers {
       if (from_supporter(datagram) == build_keepalive_message()) at.push_back(datagram.at);
     }
     return at;
+  }
+  std::size_t sent(const SocketAddress& from, DatagramKind kind) const {
+    return std::ranges::count_if(network.sent, [&](const SentDatagram& d) { return d.from == from && test::is_kind(d, kind); });
   }
 };
 
@@ -231,6 +234,66 @@ TEST_F(LossyLink, AChatWhoseFirstCopyWasLostShowsBeforeTheNextOne) {
   ASSERT_EQ(a.received_chat(), std::vector<std::string>{"two"});
   run_fine(1s);
   EXPECT_EQ(a.received_chat(), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(LossyLink, ALostHandshakeAnswerIsMadeGoodByACopyOfTheFirstMessage) {
+  for (DatagramKind lost : {DatagramKind::HandshakeInit, DatagramKind::HandshakeResponse}) {
+    network.sent.clear();
+    bool lost_one = false;
+    network.drop_if = [&](const SentDatagram& d) {
+      if (lost_one || !test::is_kind(d, lost)) return false;
+      lost_one = true;
+      return true;
+    };
+    connect();
+    EXPECT_TRUE(lost_one);
+    EXPECT_EQ(sent(kAddressA, DatagramKind::HandshakeInit), 2u);
+    std::vector<Bytes> inits, responses;
+    for (const SentDatagram& d : network.sent) {
+      if (test::is_kind(d, DatagramKind::HandshakeInit)) inits.push_back(d.bytes);
+      if (test::is_kind(d, DatagramKind::HandshakeResponse)) responses.push_back(d.bytes);
+    }
+    EXPECT_EQ(inits.front(), inits.back());  // byte for byte
+    EXPECT_EQ(std::ranges::count(responses, responses.front()), std::ssize(responses));
+    EXPECT_TRUE(b.state->wrong_passwords.empty());
+    EXPECT_FALSE(std::ranges::any_of(b.log, [](const std::string& line) { return line.find("wrong password") != std::string::npos; }));
+    a.command({NetCommand::Disconnect{}});
+    ASSERT_TRUE(test::run_until(both, clock, [&] { return !a.session() && !b.session(); }, 2s));
+  }
+}
+
+TEST_F(LossyLink, UnansweredTheFirstMessageGoesEverySecondUntilTheDeadline) {
+  network.drop_if = [](const SentDatagram& d) { return test::is_kind(d, DatagramKind::HandshakeResponse); };
+  a.connect_to(b, b.password());
+  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 10s));
+  EXPECT_EQ(a.status(), test::failed("The partner did not answer the handshake"));
+  std::vector<Instant> inits;
+  for (const SentDatagram& d : network.sent) {
+    if (d.from == kAddressA && test::is_kind(d, DatagramKind::HandshakeInit)) inits.push_back(d.at);
+  }
+  ASSERT_EQ(inits.size(), 6u);
+  for (std::size_t i = 1; i < inits.size(); ++i) {
+    EXPECT_GT(inits[i] - inits[i - 1], kHandshakeInitRepeatAfter);
+    EXPECT_LE(inits[i] - inits[i - 1], kHandshakeInitRepeatAfter + 15ms);
+  }
+  // One attempt, so one failure for the supporter's address when it ends unconfirmed.
+  test::run_for(both, clock, 2s);
+  EXPECT_EQ(b.state->wrong_passwords.at(kAddressA.ip).failures, 1u);
+}
+
+TEST_F(LossyLink, TheFirstConnectSucceedsAtTenPercentLoss) {
+  network.faults = {.loss = 0.1, .max_delay = 60ms};
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    a.connect_to(b, b.password());
+    ASSERT_TRUE(test::run_until(both, clock, [&] {
+      return a.status().is<SessionStatus::Failed>() ||
+             (a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>());
+    }, 20s)) << attempt;
+    ASSERT_FALSE(a.status().is<SessionStatus::Failed>()) << attempt;
+    a.command({NetCommand::Disconnect{}});
+    ASSERT_TRUE(test::run_until(both, clock, [&] { return !a.session() && !b.session(); }, 15s));
+  }
+  EXPECT_TRUE(b.state->wrong_passwords.empty());
 }
 
 }  // namespace
