@@ -311,6 +311,23 @@ void save_frame(const std::string& folder, const net::RemoteFrame& frame) {
   std::rename(partial.c_str(), (folder + "/latest.png").c_str());
 }
 
+// The partner's chat as the chat panel lists it: a "chat" event for each new line, and a
+// "chat_log" event with all their lines in the order shown whenever that order changes.
+void report_chat(const net::SessionState& now, std::vector<net::ChatLine>& shown) {
+  std::vector<net::ChatLine> partner;
+  for (const net::ChatLine& line : now.chat) {
+    if (!line.from_me) partner.push_back(line);
+  }
+  if (partner == shown) return;
+  json texts = json::array();
+  for (const net::ChatLine& line : partner) {
+    if (std::ranges::find(shown, line) == shown.end()) emit({{"event", "chat"}, {"text", line.text}});
+    texts.push_back(line.text);
+  }
+  emit({{"event", "chat_log"}, {"texts", texts}});
+  shown = std::move(partner);
+}
+
 struct Wake {
   std::mutex mutex;
   std::condition_variable changed;
@@ -386,7 +403,7 @@ int run_peer(int argc, char** argv) {
 
   net::SessionState last;
   last.password = options.serve ? options.password : "";
-  std::size_t chat_seen = 0;
+  std::vector<net::ChatLine> chat_shown;
   bool announced = false;
   std::optional<relay::RelayStatus> last_relay;
   for (;;) {
@@ -412,10 +429,7 @@ int run_peer(int argc, char** argv) {
       std::_Exit(1);  // no socket: the input thread still waits for one
     }
     if (now.password != last.password) emit({{"event", "password"}, {"password", now.password}});
-    if (now.chat.size() < chat_seen) chat_seen = 0;
-    for (; chat_seen < now.chat.size(); ++chat_seen) {
-      if (!now.chat[chat_seen].from_me) emit({{"event", "chat"}, {"text", now.chat[chat_seen].text}});
-    }
+    report_chat(now, chat_shown);
     if (now.frame_seq != last.frame_seq && now.frame) {
       emit({{"event", "frame"}, {"seq", now.frame_seq}, {"width", now.frame->width}, {"height", now.frame->height}});
       if (options.save_frames) save_frame(*options.save_frames, *now.frame);

@@ -4,6 +4,8 @@
 //   x11-probe psnr PNG SEED        PSNR (dB) of a 1600x900 PNG against picture SEED as streamed
 //   x11-probe streamed SEED PNG    writes picture SEED as streamed (1600x900) to PNG
 //   x11-probe keys                 prints the keys held down now, one name a line, then "end"
+//   x11-probe buttons              prints the pointer buttons held down now, one number a line,
+//                                  then "end"
 //   x11-probe watch                prints the input events that reach the screen, a line each:
 //                                  ready, motion X Y, press B, release B, key-press NAME [shift] [ctrl],
 //                                  key-release NAME
@@ -74,6 +76,22 @@ int keys(Display* display) {
   return 0;
 }
 
+// XQueryPointer's button mask, which is what the server holds down whoever pressed it.
+int buttons(Display* display) {
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
+  const unsigned int button_masks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+  for (int i = 0; i < 5; ++i) {
+    if ((mask & button_masks[i]) != 0) std::printf("%d\n", i + 1);
+  }
+  std::printf("end\n");
+  std::fflush(stdout);
+  XCloseDisplay(display);
+  return 0;
+}
+
 // An input-only window over the whole screen: it takes the events without hiding the picture.
 int watch(Display* display) {
   XSetWindowAttributes attributes{};
@@ -118,6 +136,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "show") return show(display, std::stoul(args[1]));
   if (args.size() == 1 && args[0] == "watch") return watch(display);
   if (args.size() == 1 && args[0] == "keys") return keys(display);
-  std::fprintf(stderr, "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys\n");
+  if (args.size() == 1 && args[0] == "buttons") return buttons(display);
+  std::fprintf(stderr, "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys | buttons\n");
   return 2;
 }
