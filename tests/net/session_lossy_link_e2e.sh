@@ -38,13 +38,8 @@ wait_for() {
   eventually "$3" grep -qF -- "$2" "$1" || { echo "--- $1:" >&2; cat "$1" >&2; fail "no '$2' in $1 within $(scaled "$3") s"; }
 }
 count() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
-# at_least N FILE TEXT...: the lines of the file with any of the texts number N or more.
-at_least() {
-  local n=$1 file=$2 total=0 text
-  shift 2
-  for text in "$@"; do total=$((total + $(count "$file" "$text"))); done
-  [ "$total" -ge "$n" ]
-}
+# at_least N FILE TEXT: N lines of the file or more hold the text.
+at_least() { [ "$(count "$2" "$3")" -ge "$1" ]; }
 on_partner() { in_link_b env DISPLAY="$partner_display" "$@"; }
 held_on_partner() { echo "$(on_partner "$probe" keys | sed '$d') $(on_partner "$probe" buttons | sed '$d')" | xargs; }
 nothing_held() { [ -z "$(held_on_partner)" ]; }
@@ -64,14 +59,17 @@ id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$work/serve.out" | hea
 impaired_link_set -d 50+10 -l 10
 echo "link at 10 % loss: $(impaired_link_ping 300) (loss, average round trip in ms)"
 
-# Every first Connect succeeds; each session ends with bye, and the partner then has a new password.
+# Every first Connect succeeds; each session ends with bye, and the partner then has a new
+# password. Counted by the partner's log line, which no quick change of status can hide.
 connects=6
 password=k7mp2q
+confirmed_or_failed() {
+  at_least "$1" "$work/TAVRO-log.txt" "password correct, session started" || grep -qF '"status":"Failed"' "$work/one.out"
+}
 start_peer one "$link_a" connect "$id" "$password" --home "$work/supporter"
 for attempt in $(seq 1 $connects); do
   [ "$attempt" -eq 1 ] || say one "connect $id $password"
-  eventually 10 at_least "$attempt" "$work/one.out" '"status":"Controlling"' '"status":"Failed"' ||
-    fail "connect $attempt has no outcome"
+  eventually 10 confirmed_or_failed "$attempt" || fail "connect $attempt has no outcome"
   [ "$(count "$work/one.out" '"status":"Failed"')" -eq 0 ] || fail "connect $attempt failed: $(grep Failed "$work/one.out" | tail -1)"
   [ "$attempt" -eq $connects ] && break
   say one bye
@@ -79,7 +77,6 @@ for attempt in $(seq 1 $connects); do
   password=$(sed -nE 's/.*"event":"password".*"password":"([^"]+)".*/\1/p' "$work/serve.out" | tail -1)
 done
 echo "first Connect succeeded $connects times of $connects at 10 % loss"
-eventually 10 at_least $connects "$work/serve.out" '"status":"Controlled"' || fail "the partner's last session is not confirmed"
 
 # Chat in the order written.
 expected_chat=
