@@ -28,12 +28,6 @@ using test::SentDatagram;
 constexpr std::uint16_t kShift = 0x10;
 
 struct LossyLink : test::TwoPeers {
-  void connect() {
-    a.connect_to(b, b.password());
-    ASSERT_TRUE(test::run_until(both, clock, [&] {
-      return a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>();
-    }, 10s));
-  }
   // Turns of 1 ms: the real loop takes its next datagram at once when one waits, where the
   // harness's 15 ms turns would queue up the copies.
   void run_fine(std::chrono::milliseconds span) {

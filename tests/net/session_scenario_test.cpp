@@ -31,14 +31,7 @@ bool is_transport_of_size(const test::SentDatagram& datagram, std::size_t inner_
          datagram.bytes.size() == inner_bytes + kTransportPacketMinBytes;
 }
 
-struct TwoPcs : test::TwoPeers {
-  void connect() {
-    a.connect_to(b, b.password());
-    ASSERT_TRUE(test::run_until(both, clock, [&] {
-      return a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>();
-    }, 10s));
-  }
-};
+using TwoPcs = test::TwoPeers;
 
 TEST_F(TwoPcs, ProbeHandshakeAndHelloConfirmBothSides) {
   connect();
