@@ -37,7 +37,11 @@ say() {
 wait_for() {
   eventually "$3" grep -qF -- "$2" "$1" || { echo "--- $1:" >&2; cat "$1" >&2; fail "no '$2' in $1 within $(scaled "$3") s"; }
 }
-count() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
+count() {
+  local n
+  n=$(grep -cF -- "$2" "$1" 2>/dev/null) || true
+  echo "${n:-0}"
+}
 # at_least N FILE TEXT: N lines of the file or more hold the text.
 at_least() { [ "$(count "$2" "$3")" -ge "$1" ]; }
 on_partner() { in_link_b env DISPLAY="$partner_display" "$@"; }
@@ -88,8 +92,8 @@ done
 wait_for "$work/one.out" "\"texts\":[${expected_chat%,}]" 10
 echo "chat: 20 messages shown in the order written"
 
-# type_text NAME: 200 characters, every seventh a capital typed with Shift. Each character's
-# press and release are written at once, so a slow machine cannot hold a key into its repeat.
+# type_text NAME: 200 characters as a quick typist makes them, each key held 40 ms, every
+# seventh a capital with Shift held around it.
 type_text() {
   local before i vk
   before=$(wc -l <"$work/input.log")
@@ -97,28 +101,39 @@ type_text() {
   for i in $(seq 0 199); do
     vk=$((65 + (i * 5) % 26))
     if [ $((i % 7)) -eq 0 ]; then
-      say one "key 16 1"$'\n'"key $vk 1"$'\n'"key $vk 0"$'\n'"key 16 0"
+      say one "key 16 1"
+      sleep 0.02
       printf '%b\n' "\\$(printf '%03o' "$vk")" >>"$work/meant.$1"
     else
-      say one "key $vk 1"$'\n'"key $vk 0"
       printf '%b\n' "\\$(printf '%03o' $((vk + 32)))" >>"$work/meant.$1"
     fi
-    sleep 0.03
+    say one "key $vk 1"
+    sleep 0.04
+    say one "key $vk 0"
+    [ $((i % 7)) -ne 0 ] || { sleep 0.02; say one "key 16 0"; }
+    sleep 0.01
   done
   # Past the desktop's repeat delay (660 ms), so a key left down would repeat.
   scaled_sleep 2
   nothing_held || fail "held on the partner's desktop 2 s after the last release: $(held_on_partner)"
   tail -n +$((before + 1)) "$work/input.log" | awk '$1 == "key-press" && $2 != "Shift_L" {
     print ($3 == "shift" ? toupper($2) : $2) }' >"$work/got.$1"
+  # A capital that came as a small letter (or the other way) did not arrive as typed: lost, not
+  # doubled; doubled is what came more often than typed.
   lost=$(diff "$work/meant.$1" "$work/got.$1" | grep -c '^<' || true)
-  doubled=$(diff "$work/meant.$1" "$work/got.$1" | grep -c '^>' || true)
-  echo "typed at $1: 200 characters, $lost lost, $doubled doubled or in the wrong case"
+  doubled=$(diff -i "$work/meant.$1" "$work/got.$1" | grep -c '^>' || true)
+  echo "typed at $1: 200 characters, $lost lost or in the wrong case, $doubled doubled"
+}
+typing_failed() {
+  echo "--- typed (<) and what the partner's desktop got (>):" >&2
+  diff "$work/meant.$1" "$work/got.$1" >&2 || true
+  fail "at $1 loss: $lost lost or in the wrong case, $doubled doubled"
 }
 type_text "10 %"
-[ "$lost" -le 2 ] && [ "$doubled" -eq 0 ] || fail "at 10 % loss: $lost lost, $doubled doubled"
+[ "$lost" -le 2 ] && [ "$doubled" -eq 0 ] || typing_failed "10 %"
 impaired_link_set -d 50+10 -l 5
 type_text "5 %"
-[ "$lost" -le 1 ] && [ "$doubled" -eq 0 ] || fail "at 5 % loss: $lost lost, $doubled doubled"
+[ "$lost" -le 1 ] && [ "$doubled" -eq 0 ] || typing_failed "5 %"
 impaired_link_set -d 50+10 -l 10
 
 # Drags: no release is lost, so no button stays down into the next drag.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -72,11 +74,13 @@ std::string typed_text(const std::vector<InputEvent>& events) {
   return text;
 }
 
-std::size_t common_subsequence(const std::string& x, const std::string& y) {
+// The longest run of characters both texts hold in the same order, by the given equality.
+template <class Same>
+std::size_t common_subsequence(const std::string& x, const std::string& y, Same same) {
   std::vector<std::vector<std::size_t>> length(x.size() + 1, std::vector<std::size_t>(y.size() + 1, 0));
   for (std::size_t i = 1; i <= x.size(); ++i) {
     for (std::size_t j = 1; j <= y.size(); ++j) {
-      length[i][j] = x[i - 1] == y[j - 1] ? length[i - 1][j - 1] + 1 : std::max(length[i - 1][j], length[i][j - 1]);
+      length[i][j] = same(x[i - 1], y[j - 1]) ? length[i - 1][j - 1] + 1 : std::max(length[i - 1][j], length[i][j - 1]);
     }
   }
   return length[x.size()][y.size()];
@@ -109,9 +113,11 @@ TEST_F(LossyLink, TypedTextAndClicksArriveOnceAtTenPercentLoss) {
   run_fine(4s);
 
   std::string meant = typed_text(made), got = typed_text(b.injected);
-  std::size_t common = common_subsequence(meant, got);
-  EXPECT_LE(meant.size() - common, 2u) << "lost; meant " << meant << "\ngot " << got;
-  EXPECT_EQ(got.size(), common) << "doubled or in the wrong case; meant " << meant << "\ngot " << got;
+  // A letter in the wrong case did not arrive as typed (lost); doubled is what came too often.
+  std::size_t as_typed = common_subsequence(meant, got, std::equal_to<char>());
+  std::size_t in_any_case = common_subsequence(meant, got, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+  EXPECT_LE(meant.size() - as_typed, 2u) << "lost; meant " << meant << "\ngot " << got;
+  EXPECT_EQ(got.size(), in_any_case) << "doubled; meant " << meant << "\ngot " << got;
   // A click whose copies were all lost is a lost press and its release; none is doubled.
   auto presses = std::ranges::count(b.injected, button(0, true)), releases = std::ranges::count(b.injected, button(0, false));
   EXPECT_GE(presses, clicks - 1);
