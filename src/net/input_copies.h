@@ -18,8 +18,9 @@ class InputCopies {
   using Instant = std::chrono::steady_clock::time_point;
 
   // What goes out now for an event made now, in this order: the early copies still owed of
-  // earlier events, so that no event overtakes an earlier one whichever copy comes through,
-  // then the event itself. Copies of the same key or button stop with it.
+  // earlier events, so that no event overtakes an earlier one whichever copy comes through;
+  // before a new press, the release of a modifier once more while it has copies owed; then the
+  // event itself. Copies of the same key or button stop with it.
   std::vector<InputEvent> send(const InputEvent& event, Instant now);
 
   // The copies that have fallen due by now, in the order their events were made.

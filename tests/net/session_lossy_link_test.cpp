@@ -125,6 +125,24 @@ TEST_F(LossyLink, TypedTextAndClicksArriveOnceAtTenPercentLoss) {
   EXPECT_TRUE(b.state->held_input.empty());
 }
 
+TEST_F(LossyLink, ALostShiftReleaseDoesNotMakeTheNextLettersCapitals) {
+  connect();
+  // Shift's release and its early copies are all lost; the late ones would come only after the
+  // next letters.
+  network.drop_if = [&, until = clock.now() + 100ms](const SentDatagram& d) {
+    return d.at < until && is_input(d, key(kShift, false));
+  };
+  std::vector<std::pair<InputEvent, std::chrono::milliseconds>> made = {
+      {key(kShift, true), 5ms}, {key('A', true), 10ms}, {key('A', false), 10ms}, {key(kShift, false), 80ms},
+      {key('B', true), 10ms},   {key('B', false), 20ms}, {key('C', true), 10ms}, {key('C', false), 4s}};
+  for (const auto& [event, then] : made) {
+    input(event);
+    run_fine(then);
+  }
+  EXPECT_EQ(typed_text(b.injected), "Abc");
+  EXPECT_TRUE(b.state->held_input.empty());
+}
+
 TEST_F(LossyLink, ACopyHeldBackBehindALaterEventDoesNotUndoIt) {
   struct Case {
     std::string name;
