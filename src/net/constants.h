@@ -117,6 +117,9 @@ inline constexpr std::chrono::seconds kSessionLostAfter{12};
 inline constexpr std::chrono::seconds kKeepaliveAfter{1};
 inline constexpr std::chrono::milliseconds kChatResendAfter{500};
 inline constexpr int kByeRepeats = 3;
+// The hello goes as often: a lost one would leave the partner's screen waiting for the next
+// keepalive, a second later, or its unconfirmed session running out.
+inline constexpr int kHelloRepeats = 3;
 // The supporter's first handshake message goes again, byte for byte, while no answer came.
 inline constexpr std::chrono::seconds kHandshakeInitRepeatAfter{1};
 

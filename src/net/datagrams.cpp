@@ -147,7 +147,8 @@ void on_handshake_response(NetState& state, const HandshakeResponse& response, c
                                  .peer = source,
                                  .display_id = taken.target_id});
   session.confirmed = true;
-  send_transport(*session.sender, build_hello_message());
+  Bytes hello = build_hello_message();
+  for (int i = 0; i < kHelloRepeats; ++i) send_transport(*session.sender, hello);
   state.phase = {LinkPhase::Established{std::move(session)}};
   set_status_connected(state, {SessionStatus::Controlling{}}, taken.target_id, source);
 }

@@ -299,6 +299,19 @@ TEST_F(LossyLink, UnansweredTheFirstMessageGoesEverySecondUntilTheDeadline) {
   EXPECT_EQ(b.state->wrong_passwords.at(kAddressA.ip).failures, 1u);
 }
 
+TEST_F(LossyLink, ALostHelloDoesNotKeepThePartnerWaiting) {
+  bool lost_one = false;
+  network.drop_if = [&](const SentDatagram& d) {
+    if (lost_one || from_supporter(d) != build_hello_message()) return false;
+    lost_one = true;
+    return true;
+  };
+  a.connect_to(b, b.password());
+  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 5s));
+  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 100ms));
+  EXPECT_TRUE(lost_one);
+}
+
 TEST_F(LossyLink, TheFirstConnectSucceedsAtTenPercentLoss) {
   network.faults = {.loss = 0.1, .max_delay = 60ms};
   for (int attempt = 0; attempt < 30; ++attempt) {
