@@ -218,7 +218,7 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
     app->session = std::move(session);
     view = screenshot_view(os::env_var(kShowVariable));
     if (shows_sample_session(view)) {
-      app->session->with([](net::SessionState& state) { write_sample_session(state, net::Instant::clock::now()); });
+      app->session->with([](net::SessionState& state) { write_sample_session(state, Instant::clock::now()); });
     }
     app->screenshot = ScreenshotState{*screenshot_path};
   }

@@ -319,7 +319,7 @@ TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
 void write_long_session(net::SessionState& state, std::optional<net::SocketAddress> partner_addr) {
   state.partner_id = 123456789;
   state.partner_addr = partner_addr;
-  state.connected_since = net::Instant::clock::now() - std::chrono::seconds(7500);
+  state.connected_since = Instant::clock::now() - std::chrono::seconds(7500);
   state.bytes_received = 1073741823;
   state.bytes_sent = 1048575;
   state.chat_received = 12;
