@@ -102,11 +102,7 @@ RelayHandle start_relay(std::optional<std::filesystem::path> data_folder, std::s
                         RelayEnvironment env) {
   RelayParts parts = make_relay(std::move(data_folder), std::move(base_url), std::move(repaint), std::move(env));
   std::shared_ptr<RelayThreadState> state(std::move(parts.state));
-  try {
-    spawn_thread("relay", [state] { relay_thread_main(*state); }).detach();
-  } catch (const std::system_error&) {
-    fail_invariant("relay thread");
-  }
+  if (!spawn_detached_thread("relay", [state] { relay_thread_main(*state); })) fail_invariant("relay thread");
   return std::move(parts.handle);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "base/log.h"
 #include "base/ready_file.h"
@@ -224,7 +225,9 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
   }
   app->helper_status = helper::make_helper_status();
   if (!screenshot_mode) {
-    spawn_thread("", [status = app->helper_status] { helper::helper_setup_thread(status); }).detach();
+    auto started = spawn_detached_thread("", [status = app->helper_status] { helper::helper_setup_thread(status); });
+    // Out of the window's run, which reports it and ends the window.
+    if (!started) throw std::system_error(started.error());
   }
   app->local_id = identity::keypair_id(identity);
   app->bar_hidden = view == ScreenshotView::SessionHidden;
