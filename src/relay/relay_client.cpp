@@ -199,7 +199,7 @@ void start_tunnel(RelayThreadState& state, wg::WireGuardConfig config) {
   state.status->with([&](RelayStatus& status) {
     status.address = config.address;
     status.endpoint = config.endpoint;
-    status.public_key = wg::key_to_base64(wg::tunnel_config_public_key(config));
+    status.public_key = wg::key_to_base64(wg::tunnel_config_public_key(config).array());
     status.imported = !config.device_id.has_value();
   });
   auto started = state.env.start_engine(config, std::move(candidates), state.datagrams);
