@@ -15,7 +15,7 @@
 #include "identity/data_dir.h"
 #include "identity/identity.h"
 #include "identity/password.h"
-#include "net/tunnel_thread.h"
+#include "net/session_thread.h"
 #include "net/udp_socket.h"
 #include "relay/constants.h"
 #include "relay/relay_client.h"

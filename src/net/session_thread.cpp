@@ -1,4 +1,4 @@
-#include "net/tunnel_thread.h"
+#include "net/session_thread.h"
 
 #include <memory>
 #include <tuple>
