@@ -17,6 +17,7 @@
 
 #include "base/channel.h"
 #include "base/ready_file.h"
+#include "support/manual_clock.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "ui/admin_screens_window.h"
@@ -78,7 +79,9 @@ class Frames : public ::testing::Test {
   // What the shell hands the next frame.
   FrameInput input;
   bool window_full_screen = false;
-  GuiContext context{layer, std::make_shared<WakeUp>(0)};
+  // Repaint requests are timed by a clock that stands still while a frame is checked.
+  testing::ManualClock clock;
+  GuiContext context{layer, std::make_shared<WakeUp>(0), [this] { return clock.now(); }};
 };
 
 TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
@@ -116,7 +119,7 @@ TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
     EXPECT_FALSE(commands.full_screen.has_value());
     ASSERT_EQ(context.next_frame_at().has_value(), c.deadline);
     if (c.deadline) {
-      EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+      EXPECT_LE(*context.next_frame_at(), clock.now() + std::chrono::milliseconds(500));
     }
   }
 }
@@ -136,7 +139,7 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   EXPECT_TRUE(window->Active);
   EXPECT_EQ(window->Size.x, 480.0f);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::seconds(1));
+  EXPECT_LE(*context.next_frame_at(), clock.now() + std::chrono::seconds(1));
   // Drawing it leaves the action status alone.
   helper::HelperStatus status = app.helper_status->snapshot();
   EXPECT_FALSE(status.busy);
@@ -146,11 +149,11 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   // frame at once, an unchanged one waits for the second.
   frame(app);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  EXPECT_GT(*context.next_frame_at(), clock.now() + std::chrono::milliseconds(500));
   app.helper_status->with([](helper::HelperStatus& value) { value = {.busy = true, .message = {}}; });
   frame(app);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  EXPECT_LE(*context.next_frame_at(), clock.now());
   float fitted = window->Size.y;
   frame(app);
   EXPECT_GT(window->Size.y, fitted);
@@ -165,7 +168,7 @@ TEST_F(Frames, TheRelayWindowFollowsItsContentAtOnceAndOtherwiseEverySecond) {
   ASSERT_NE(window, nullptr);
   float fitted = window->Size.y;
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  EXPECT_GT(*context.next_frame_at(), clock.now() + std::chrono::milliseconds(500));
   // A state text long enough to wrap: its second line would stay hidden below the body's
   // bottom until the next second's frame.
   app.relay_handle.status->with([](relay::RelayStatus& status) {
@@ -174,7 +177,7 @@ TEST_F(Frames, TheRelayWindowFollowsItsContentAtOnceAndOtherwiseEverySecond) {
   });
   frame(app);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  EXPECT_LE(*context.next_frame_at(), clock.now());
   frame(app);
   frame(app);
   EXPECT_GT(window->Size.y, fitted);
@@ -656,7 +659,7 @@ TEST_F(Frames, TheChatListFollowsNewMessagesWhileAtTheBottomAndStaysWhereTheUser
     for (int drawn = 0; drawn < 10; ++drawn) {
       frame(app);
       auto next = context.next_frame_at();
-      if (!next || *next > GuiContext::Clock::now() + std::chrono::milliseconds(100)) return;
+      if (!next || *next > clock.now() + std::chrono::milliseconds(100)) return;
     }
     ADD_FAILURE() << "the frames did not settle";
   };
