@@ -82,7 +82,7 @@ TEST(X11Streaming, HashTakenWhileCapturingIsThePictureHash) {
   EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
   EXPECT_EQ(reported.back(), 900u);
   EXPECT_EQ(hashing.finish(frame.rgb), picture_hash(frame.rgb));
-  EXPECT_TRUE(frame.rgb == platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900)->rgb);
+  EXPECT_EQ(frame.rgb, platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900)->rgb);
   XCloseDisplay(display);
 }
 

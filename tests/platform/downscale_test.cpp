@@ -130,7 +130,7 @@ TEST(Downscale, EveryPixelAsSpecified) {
     PictureSize out = scaled_size(c.width, c.height, c.max_width, c.max_height);
     EXPECT_EQ(frame->width, out.width);
     EXPECT_EQ(frame->height, out.height);
-    EXPECT_TRUE(frame->rgb == reference_rgb(pixels, c.width, c.height, row_bytes, out)) << c.width << "x" << c.height;
+    EXPECT_EQ(frame->rgb, reference_rgb(pixels, c.width, c.height, row_bytes, out)) << c.width << "x" << c.height;
   }
 }
 
@@ -149,7 +149,7 @@ TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
       }
       std::vector<std::uint8_t> rgb(out.width * out.height * 3);
       downscaler.scale_rows(pixels.data(), width * 4 + 4, 0, out.height, rgb.data());
-      ASSERT_TRUE(rgb == reference_rgb(pixels, width, 2, width * 4 + 4, out)) << width << " into " << out.width;
+      ASSERT_EQ(rgb, reference_rgb(pixels, width, 2, width * 4 + 4, out)) << width << " into " << out.width;
     }
   }
 }
@@ -171,7 +171,7 @@ TEST(Downscale, MadeInPartsAsTheSourceArrives) {
     downscaler.scale_rows(pixels.data(), 1920 * 4, done, ready, rgb.data());
     done = ready;
   }
-  EXPECT_TRUE(rgb == downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900)->rgb);
+  EXPECT_EQ(rgb, downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900)->rgb);
 }
 
 }  // namespace

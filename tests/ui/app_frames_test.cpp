@@ -19,6 +19,7 @@
 #include "base/ready_file.h"
 #include "support/manual_clock.h"
 #include "support/scoped_env.h"
+#include "support/session_status_printer.h"
 #include "support/temp_dir.h"
 #include "ui/admin_screens_window.h"
 #include "ui/fonts.h"
@@ -109,7 +110,7 @@ TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
     frame(app);
     SCOPED_TRACE(c.status.state.index());
     EXPECT_EQ(drawn_panels(), c.panels);
-    EXPECT_TRUE(app.last_status == c.status);
+    EXPECT_EQ(app.last_status, c.status);
     WindowCommands commands = context.take_commands();
     ASSERT_EQ(commands.inner_size.has_value(), c.size.has_value());
     if (c.size) {
@@ -405,7 +406,7 @@ TEST_F(Frames, OnlyLeavingControllingTouchesTheWindow) {
     WindowCommands commands = context.take_commands();
     EXPECT_FALSE(commands.inner_size.has_value()) << status.state.index();
     EXPECT_FALSE(commands.full_screen.has_value()) << status.state.index();
-    EXPECT_TRUE(app.last_status == status);
+    EXPECT_EQ(app.last_status, status);
   }
   EXPECT_TRUE(app.full_screen);
 }
