@@ -18,6 +18,7 @@
 
 #include "net/frame_reassembly.h"
 #include "net/jpeg_codec.h"
+#include "net/picture_hash.h"
 #include "net/screen_chunks.h"
 #include "net/screen_sender_loop.h"
 #include "picture_bench.h"
@@ -62,9 +63,13 @@ void sender_pipeline(benchmark::State& state, ScreenSize screen) {
   auto clock = net::ScreenSendRule::Clock::time_point();
   std::string display = fixture.root.display_name();
   net::ScreenSenderIo io{
-      .capture = [&](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+      .capture = [&](std::uint32_t max_width, std::uint32_t max_height, net::ScreenPicture& picture,
                      const platform::RowsDone& rows_done) {
-        return platform::capture_primary_screen_into(picture, max_width, max_height, display, rows_done);
+        // As the local capture goes for the sender (capture_screen_any_into), on this display.
+        auto* planes = std::get_if<platform::YccFrame>(&picture);
+        if (planes == nullptr) planes = &picture.emplace<platform::YccFrame>();
+        auto hashed = [](std::size_t width, std::size_t height) { return net::picture_hash_offsets(width * height * 3); };
+        return platform::capture_primary_screen_into(*planes, max_width, max_height, hashed, display, rows_done);
       },
       .send = {},
       .now = [&] { return clock += std::chrono::seconds(2); },

@@ -77,18 +77,18 @@ __attribute__((target("avx2"))) inline void pick_groups(const std::uint8_t* cons
 // Each group's pixels as RGB, 24 bytes a group.
 struct RgbSink {
   std::uint8_t* rgb;
-  __attribute__((target("avx2"))) void operator()(std::size_t group, const __m256i (&bgrx)[1]) const {
+  __attribute__((target("avx2"), always_inline)) void operator()(std::size_t group, const __m256i (&bgrx)[1]) const {
     store_rgb(bgrx[0], rgb + group * 24);
   }
 };
 
 // libjpeg's conversion of eight BGRX pixels in 32-bit lanes, the way its vector code does it:
-// pairs of 16-bit products, each coefficient under 2^15 (0.587 is 0.337 + 0.25).
+// pairs of 16-bit products, each factor within 16 bits (0.587 is 0.337 + 0.25).
 struct YccLanes {
   __m256i luma, blue_diff, red_diff;
 };
 
-__attribute__((target("avx2"))) inline YccLanes ycc_lanes(__m256i bgrx) {
+__attribute__((target("avx2"), always_inline)) inline YccLanes ycc_lanes(__m256i bgrx) {
   const __m256i low_byte = _mm256_set1_epi32(0xFF);
   const __m256i rounding = _mm256_set1_epi32(32768);
   const __m256i chroma_rounding = _mm256_set1_epi32((128 << 16) + 32767);
@@ -96,16 +96,15 @@ __attribute__((target("avx2"))) inline YccLanes ycc_lanes(__m256i bgrx) {
   __m256i blue_red = _mm256_and_si256(bgrx, _mm256_set1_epi32(0x00FF00FF));  // B low, R high
   __m256i green = _mm256_and_si256(_mm256_srli_epi32(bgrx, 8), low_byte);
   __m256i green_twice = _mm256_or_si256(green, _mm256_slli_epi32(green, 16));
-  __m256i blue = _mm256_and_si256(bgrx, low_byte);
-  __m256i red = _mm256_srli_epi32(blue_red, 16);
   __m256i luma = _mm256_add_epi32(_mm256_madd_epi16(blue_red, _mm256_set1_epi32(pair(7471, 19595))),
                                   _mm256_madd_epi16(green_twice, _mm256_set1_epi32(pair(22086, 16384))));
-  __m256i blue_diff = _mm256_add_epi32(_mm256_madd_epi16(blue_red, _mm256_set1_epi32(pair(0, -11059))),
-                                       _mm256_madd_epi16(green_twice, _mm256_set1_epi32(pair(-21709, 0))));
-  __m256i red_diff = _mm256_add_epi32(_mm256_madd_epi16(blue_red, _mm256_set1_epi32(pair(-5329, 0))),
-                                      _mm256_madd_epi16(green_twice, _mm256_set1_epi32(pair(-27439, 0))));
-  blue_diff = _mm256_add_epi32(blue_diff, _mm256_add_epi32(_mm256_slli_epi32(blue, 15), chroma_rounding));
-  red_diff = _mm256_add_epi32(red_diff, _mm256_add_epi32(_mm256_slli_epi32(red, 15), chroma_rounding));
+  // 0.5 is 2^15, one more than a 16-bit factor holds: its product comes negated, subtracted.
+  __m256i blue_diff = _mm256_sub_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(green_twice, _mm256_set1_epi32(pair(-21709, 0))), chroma_rounding),
+      _mm256_madd_epi16(blue_red, _mm256_set1_epi32(pair(-32768, 11059))));
+  __m256i red_diff = _mm256_sub_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(green_twice, _mm256_set1_epi32(pair(-27439, 0))), chroma_rounding),
+      _mm256_madd_epi16(blue_red, _mm256_set1_epi32(pair(5329, -32768))));
   return {_mm256_srli_epi32(_mm256_add_epi32(luma, rounding), 16), _mm256_srli_epi32(blue_diff, 16),
           _mm256_srli_epi32(red_diff, 16)};
 }
@@ -117,7 +116,7 @@ struct YccSink {
   std::uint8_t* blue_diff;
   std::uint8_t* red_diff;
 
-  __attribute__((target("avx2"))) void operator()(std::size_t group, const __m256i (&bgrx)[2]) const {
+  __attribute__((target("avx2"), always_inline)) void operator()(std::size_t group, const __m256i (&bgrx)[2]) const {
     YccLanes top = ycc_lanes(bgrx[0]);
     YccLanes bottom = ycc_lanes(bgrx[1]);
     // Luma: both rows' eight samples packed to bytes, top row first.
