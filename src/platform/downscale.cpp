@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -14,6 +15,10 @@ std::size_t scaled_side(std::size_t side, float scale) {
   auto scaled = static_cast<std::size_t>(static_cast<float>(side) * scale);
   return std::max<std::size_t>(scaled, 1);
 }
+
+// The source rows are read faster than memory delivers them unasked, most of all across pages:
+// each group asks for what lies this far ahead in its row.
+constexpr std::size_t kPrefetchAheadBytes = 4096;
 
 // Little-endian B G R X becomes R G B in the low three bytes.
 std::uint32_t rgb_of(const std::uint8_t* bgrx) {
@@ -64,11 +69,13 @@ __attribute__((target("avx2"))) inline __m256i pick_eight(const std::uint8_t* fr
 // The leading groups, each picked out of loads from its first column on.
 template <int kLoads, std::size_t kRows, class Columns, class Sink>
 __attribute__((target("avx2"))) inline void pick_groups(const std::uint8_t* const (&rows)[kRows], const Columns* groups,
-                                                         std::size_t count, Sink& sink) {
+                                                         std::size_t count, Sink sink) {
   for (std::size_t group = 0; group < count; ++group) {
-    __m256i pixels[kRows];
+    std::array<__m256i, kRows> pixels;
     for (std::size_t r = 0; r < kRows; ++r) {
-      pixels[r] = pick_eight<kLoads>(rows[r] + std::size_t{groups[group].first_column} * 4, groups[group].offsets);
+      const std::uint8_t* from = rows[r] + std::size_t{groups[group].first_column} * 4;
+      _mm_prefetch(reinterpret_cast<const char*>(from + kPrefetchAheadBytes), _MM_HINT_T0);
+      pixels[r] = pick_eight<kLoads>(from, groups[group].offsets);
     }
     sink(group, pixels);
   }
@@ -77,7 +84,7 @@ __attribute__((target("avx2"))) inline void pick_groups(const std::uint8_t* cons
 // Each group's pixels as RGB, 24 bytes a group.
 struct RgbSink {
   std::uint8_t* rgb;
-  __attribute__((target("avx2"), always_inline)) void operator()(std::size_t group, const __m256i (&bgrx)[1]) const {
+  __attribute__((target("avx2"), always_inline)) void operator()(std::size_t group, std::array<__m256i, 1> bgrx) const {
     store_rgb(bgrx[0], rgb + group * 24);
   }
 };
@@ -89,13 +96,13 @@ struct YccLanes {
 };
 
 __attribute__((target("avx2"), always_inline)) inline YccLanes ycc_lanes(__m256i bgrx) {
-  const __m256i low_byte = _mm256_set1_epi32(0xFF);
   const __m256i rounding = _mm256_set1_epi32(32768);
   const __m256i chroma_rounding = _mm256_set1_epi32((128 << 16) + 32767);
   auto pair = [](int low, int high) { return static_cast<int>(static_cast<std::uint16_t>(low) | (static_cast<std::uint32_t>(high) << 16)); };
   __m256i blue_red = _mm256_and_si256(bgrx, _mm256_set1_epi32(0x00FF00FF));  // B low, R high
-  __m256i green = _mm256_and_si256(_mm256_srli_epi32(bgrx, 8), low_byte);
-  __m256i green_twice = _mm256_or_si256(green, _mm256_slli_epi32(green, 16));
+  const __m256i green_both_halves = _mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1,  //
+                                                     1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1);
+  __m256i green_twice = _mm256_shuffle_epi8(bgrx, green_both_halves);
   __m256i luma = _mm256_add_epi32(_mm256_madd_epi16(blue_red, _mm256_set1_epi32(pair(7471, 19595))),
                                   _mm256_madd_epi16(green_twice, _mm256_set1_epi32(pair(22086, 16384))));
   // 0.5 is 2^15, one more than a 16-bit factor holds: its product comes negated, subtracted.
@@ -116,7 +123,7 @@ struct YccSink {
   std::uint8_t* blue_diff;
   std::uint8_t* red_diff;
 
-  __attribute__((target("avx2"), always_inline)) void operator()(std::size_t group, const __m256i (&bgrx)[2]) const {
+  __attribute__((target("avx2"), always_inline)) void operator()(std::size_t group, std::array<__m256i, 2> bgrx) const {
     YccLanes top = ycc_lanes(bgrx[0]);
     YccLanes bottom = ycc_lanes(bgrx[1]);
     // Luma: both rows' eight samples packed to bytes, top row first.
@@ -147,13 +154,15 @@ struct YccSink {
 // or four loads, then the rest gathered pixel by pixel.
 template <std::size_t kRows, class Sink>
 __attribute__((target("avx2"))) void Downscaler::each_vector_group(const std::uint8_t* const (&rows)[kRows],
-                                                                    Sink& sink) const {
+                                                                    Sink sink) const {
   std::size_t picked = eight_columns_.size();
   if (converts_) {
     for (std::size_t group = 0; group < vector_groups_; ++group) {
-      __m256i pixels[kRows];
+      std::array<__m256i, kRows> pixels;
       for (std::size_t r = 0; r < kRows; ++r) {
-        pixels[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + group * kGroupPixels * 4));
+        const std::uint8_t* from = rows[r] + group * kGroupPixels * 4;
+        _mm_prefetch(reinterpret_cast<const char*>(from + kPrefetchAheadBytes), _MM_HINT_T0);
+        pixels[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
       }
       sink(group, pixels);
     }
@@ -163,7 +172,7 @@ __attribute__((target("avx2"))) void Downscaler::each_vector_group(const std::ui
   if (pick_loads_ == 4) pick_groups<4>(rows, eight_columns_.data(), picked, sink);
   for (std::size_t group = picked; group < vector_groups_; ++group) {
     __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column_bytes_.data() + group * kGroupPixels));
-    __m256i pixels[kRows];
+    std::array<__m256i, kRows> pixels;
     for (std::size_t r = 0; r < kRows; ++r) {
       pixels[r] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows[r]), offsets, 1);
     }

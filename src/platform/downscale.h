@@ -71,7 +71,7 @@ class Downscaler {
 
   // Hands each vector group's eight source pixels of each of the rows to `sink`.
   template <std::size_t kRows, class Sink>
-  void each_vector_group(const std::uint8_t* const (&rows)[kRows], Sink& sink) const;
+  void each_vector_group(const std::uint8_t* const (&rows)[kRows], Sink sink) const;
   std::size_t source_row(std::size_t y) const { return y * source_.height / output_.height; }
   void scale_row_tail(const std::uint8_t* row, std::size_t from_x, std::uint8_t* rgb_row) const;
   void ycc_pair_tail(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t from_x, std::uint8_t* luma_top,
