@@ -73,7 +73,9 @@ void sender_pipeline(benchmark::State& state, ScreenSize screen) {
         // As the local capture goes for the sender (capture_screen_any_into), on this display.
         auto* planes = std::get_if<platform::YccFrame>(&picture);
         if (planes == nullptr) planes = &picture.emplace<platform::YccFrame>();
-        auto hashed = [](std::size_t width, std::size_t height) { return net::picture_hash_offsets(width * height * 3); };
+        auto hashed = [](std::size_t width, std::size_t height) {
+          return net::picture_hash_offsets(width * height * 3);
+        };
         return platform::capture_primary_screen_into(*planes, max_width, max_height, hashed, display, rows_done);
       },
       .send = {},

@@ -185,7 +185,9 @@ struct JpegRowEncoder::Job {
       std::size_t top = info.next_scanline;
       std::array<JSAMPROW, kRowsPerBand> luma;
       std::array<JSAMPROW, kRowsPerBand / 2> blue, red;
-      for (std::size_t i = 0; i < kRowsPerBand; ++i) luma[i] = const_cast<JSAMPROW>(&frame.luma[(top + i) * luma_stride]);
+      for (std::size_t i = 0; i < kRowsPerBand; ++i) {
+        luma[i] = const_cast<JSAMPROW>(&frame.luma[(top + i) * luma_stride]);
+      }
       for (std::size_t i = 0; i < kRowsPerBand / 2; ++i) {
         blue[i] = const_cast<JSAMPROW>(&frame.blue_diff[(top / 2 + i) * chroma_stride]);
         red[i] = const_cast<JSAMPROW>(&frame.red_diff[(top / 2 + i) * chroma_stride]);
@@ -274,8 +276,12 @@ void JpegRowEncoder::start(const platform::RgbFrame& frame, int quality) { start
 void JpegRowEncoder::start(const platform::YccFrame& frame, int quality) { start_picture(frame, quality); }
 void JpegRowEncoder::add_rows(const platform::RgbFrame& frame, std::size_t rows) { add_picture_rows(frame, rows); }
 void JpegRowEncoder::add_rows(const platform::YccFrame& frame, std::size_t rows) { add_picture_rows(frame, rows); }
-std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::RgbFrame& frame) { return finish_picture(frame); }
-std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::YccFrame& frame) { return finish_picture(frame); }
+std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::RgbFrame& frame) {
+  return finish_picture(frame);
+}
+std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::YccFrame& frame) {
+  return finish_picture(frame);
+}
 
 void JpegRowEncoder::abort() {
   if (!idle()) job_->drop();

@@ -47,7 +47,9 @@ std::vector<std::uint32_t> picture_hash_offsets(std::size_t bytes) {
   offsets.reserve((bytes + kHashChunkStride - 1) / kHashChunkStride * 3);
   for (std::size_t offset = 0; offset < bytes; offset += kHashChunkStride) {
     std::size_t length = std::min(kHashChunkBytes, bytes - offset);
-    for (std::size_t at : {offset, offset + length / 2, offset + length - 1}) offsets.push_back(static_cast<std::uint32_t>(at));
+    for (std::size_t at : {offset, offset + length / 2, offset + length - 1}) {
+      offsets.push_back(static_cast<std::uint32_t>(at));
+    }
   }
   return offsets;
 }

@@ -67,7 +67,8 @@ std::optional<ScreenPictures::Outgoing> ScreenPictures::next(const ScreenSenderI
   }
   rule_.sending(io.now());
   encode_rows(0);  // begins the JPEG when no rows came ahead
-  return Outgoing{.hash = hash, .jpeg = std::visit([&](const auto& frame) { return encoder_.finish(frame); }, picture_)};
+  auto jpeg = std::visit([&](const auto& frame) { return encoder_.finish(frame); }, picture_);
+  return Outgoing{.hash = hash, .jpeg = jpeg};
 }
 
 // Rows the picture had before its encoding began are encoded first, from the picture.

@@ -98,7 +98,9 @@ struct YccLanes {
 __attribute__((target("avx2"), always_inline)) inline YccLanes ycc_lanes(__m256i bgrx) {
   const __m256i rounding = _mm256_set1_epi32(32768);
   const __m256i chroma_rounding = _mm256_set1_epi32((128 << 16) + 32767);
-  auto pair = [](int low, int high) { return static_cast<int>(static_cast<std::uint16_t>(low) | (static_cast<std::uint32_t>(high) << 16)); };
+  auto pair = [](int low, int high) {
+    return static_cast<int>(static_cast<std::uint16_t>(low) | (static_cast<std::uint32_t>(high) << 16));
+  };
   __m256i blue_red = _mm256_and_si256(bgrx, _mm256_set1_epi32(0x00FF00FF));  // B low, R high
   const __m256i green_both_halves = _mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1,  //
                                                      1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1);
@@ -267,14 +269,18 @@ void Downscaler::sample_rgb_bytes(const std::vector<std::uint32_t>& offsets) {
 
 void Downscaler::copy_rgb_samples(const std::uint8_t* row, std::size_t y, std::uint8_t* samples) const {
   if (sample_source_bytes_.empty()) return;
-  for (std::uint32_t i = row_first_sample_[y]; i < row_first_sample_[y + 1]; ++i) samples[i] = row[sample_source_bytes_[i]];
+  for (std::uint32_t i = row_first_sample_[y]; i < row_first_sample_[y + 1]; ++i) {
+    samples[i] = row[sample_source_bytes_[i]];
+  }
 }
 
 // Columns from `from_x` on, and the edge out to the planes' width: the last pixel repeated.
 void Downscaler::ycc_pair_tail(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t from_x,
                                std::uint8_t* luma_top, std::uint8_t* luma_bottom, std::uint8_t* blue_diff,
                                std::uint8_t* red_diff) const {
-  auto pixel = [&](const std::uint8_t* row, std::size_t x) { return row + column_bytes_[std::min(x, output_.width - 1)]; };
+  auto pixel = [&](const std::uint8_t* row, std::size_t x) {
+    return row + column_bytes_[std::min(x, output_.width - 1)];
+  };
   std::size_t luma_width = (output_.width + 15) / 16 * 16;
   for (std::size_t x = from_x; x < luma_width; ++x) {
     const std::uint8_t* upper = pixel(top, x);

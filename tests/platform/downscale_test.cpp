@@ -136,22 +136,45 @@ TEST(Downscale, EveryPixelAsSpecified) {
   }
 }
 
+// The planes a scaler makes straight from the source, against libjpeg's own conversion of the
+// RGB picture, pixel by pixel.
+void expect_planes_of_rgb(const YccFrame& made, const RgbFrame& rgb, const std::string& what) {
+  YccFrame expected = ycc_from_rgb(rgb);
+  ASSERT_EQ(made.width, expected.width) << what;
+  ASSERT_EQ(made.height, expected.height) << what;
+  EXPECT_TRUE(made.luma == expected.luma) << what;
+  EXPECT_TRUE(made.blue_diff == expected.blue_diff) << what;
+  EXPECT_TRUE(made.red_diff == expected.red_diff) << what;
+}
+
+YccFrame scaled_planes(const Downscaler& downscaler, const std::vector<std::uint8_t>& pixels, std::size_t row_bytes) {
+  YccFrame ycc;
+  ycc.resize(downscaler.output().width, downscaler.output().height);
+  ycc.rgb_samples.resize(downscaler.rgb_sample_count());
+  downscaler.scale_rows_ycc(pixels.data(), row_bytes, 0, downscaler.output().height, ycc);
+  return ycc;
+}
+
 TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
-  // Two rows of every width up to 8192, reduced to the streamed width and to two narrower
+  // Three rows of every width up to 8192, reduced to the streamed width and to two narrower
   // ones: the vector path makes each row but its last few pixels, whatever the reduction, and
-  // writes nothing past the picture.
+  // writes nothing past the picture. Into planes too, as libjpeg makes them of those pixels:
+  // a pair of rows, a last row of its own, the tail and the edges out to whole blocks.
   const std::size_t max_widths[] = {1600, 1280, 719};
-  auto pixels = noise(8192 * 2 * 4 + 64, 8);
+  auto pixels = noise(8192 * 3 * 4 + 64, 8);
   for (std::size_t max_width : max_widths) {
     for (std::size_t width = 1; width <= 8192; ++width) {
-      PictureSize out = scaled_size(width, 2, max_width, 900);
-      Downscaler downscaler({width, 2}, out);
+      PictureSize out = scaled_size(width, 3, max_width, 900);
+      Downscaler downscaler({width, 3}, out);
       if (__builtin_cpu_supports("avx2")) {
         ASSERT_GE(downscaler.vector_columns() + 9, out.width) << width << " into " << out.width;
       }
       std::vector<std::uint8_t> rgb(out.width * out.height * 3);
       downscaler.scale_rows(pixels.data(), width * 4 + 4, 0, out.height, rgb.data());
-      ASSERT_TRUE(rgb == reference_rgb(pixels, width, 2, width * 4 + 4, out)) << width << " into " << out.width;
+      std::string what = std::to_string(width) + " into " + std::to_string(out.width);
+      ASSERT_TRUE(rgb == reference_rgb(pixels, width, 3, width * 4 + 4, out)) << what;
+      RgbFrame frame{.rgb = std::move(rgb), .width = out.width, .height = out.height};
+      ASSERT_NO_FATAL_FAILURE(expect_planes_of_rgb(scaled_planes(downscaler, pixels, width * 4 + 4), frame, what));
     }
   }
 }
@@ -174,43 +197,6 @@ TEST(Downscale, MadeInPartsAsTheSourceArrives) {
     done = ready;
   }
   EXPECT_TRUE(rgb == downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900)->rgb);
-}
-
-// The planes a scaler makes straight from the source, against libjpeg's own conversion of the
-// RGB picture, pixel by pixel.
-void expect_planes_of_rgb(const YccFrame& made, const RgbFrame& rgb, const std::string& what) {
-  YccFrame expected = ycc_from_rgb(rgb);
-  ASSERT_EQ(made.width, expected.width) << what;
-  ASSERT_EQ(made.height, expected.height) << what;
-  EXPECT_TRUE(made.luma == expected.luma) << what;
-  EXPECT_TRUE(made.blue_diff == expected.blue_diff) << what;
-  EXPECT_TRUE(made.red_diff == expected.red_diff) << what;
-}
-
-YccFrame scaled_planes(const Downscaler& downscaler, const std::vector<std::uint8_t>& pixels, std::size_t row_bytes) {
-  YccFrame ycc;
-  ycc.resize(downscaler.output().width, downscaler.output().height);
-  ycc.rgb_samples.resize(downscaler.rgb_sample_count());
-  downscaler.scale_rows_ycc(pixels.data(), row_bytes, 0, downscaler.output().height, ycc);
-  return ycc;
-}
-
-TEST(Downscale, PlanesAtEveryWidthAsLibjpegMakesThem) {
-  // Three rows (a pair and a last row of its own) of every width up to 8192 and the streamed
-  // reductions of them: every vector path, the tail, and the edges out to whole blocks.
-  const std::size_t max_widths[] = {1600, 1280, 719};
-  auto pixels = noise(8192 * 3 * 4 + 64, 9);
-  for (std::size_t max_width : max_widths) {
-    for (std::size_t width = 1; width <= 8192; ++width) {
-      PictureSize out = scaled_size(width, 3, max_width, 900);
-      Downscaler downscaler({width, 3}, out);
-      std::vector<std::uint8_t> rgb(out.width * out.height * 3);
-      downscaler.scale_rows(pixels.data(), width * 4 + 4, 0, out.height, rgb.data());
-      RgbFrame frame{.rgb = std::move(rgb), .width = out.width, .height = out.height};
-      ASSERT_NO_FATAL_FAILURE(expect_planes_of_rgb(scaled_planes(downscaler, pixels, width * 4 + 4), frame,
-                                                   std::to_string(width) + " into " + std::to_string(out.width)));
-    }
-  }
 }
 
 TEST(Downscale, PlanesOfWholeScreensAsLibjpegMakesThem) {
