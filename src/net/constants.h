@@ -117,6 +117,28 @@ inline constexpr std::chrono::seconds kSessionLostAfter{12};
 inline constexpr std::chrono::seconds kKeepaliveAfter{1};
 inline constexpr std::chrono::milliseconds kChatResendAfter{500};
 inline constexpr int kByeRepeats = 3;
+// The hello goes as often: a lost one would leave the partner's screen waiting for the next
+// keepalive, a second later, or its unconfirmed session running out.
+inline constexpr int kHelloRepeats = 3;
+// The supporter's first handshake message goes again, byte for byte, while no answer came.
+inline constexpr std::chrono::seconds kHandshakeInitRepeatAfter{1};
+
+// Copies of a key or button event, after its first send. The early ones are a loop turn
+// (15 ms) and more apart, so that one short burst of loss rarely takes two; they all go before
+// any later event, so in quick typing they share its instant. A release goes again later too:
+// after 150 ms, in an instant of its own and before a desktop's shortest repeat delay (250 ms),
+// and over the next seconds, past a short cut of the link: a longer one ends in the partner's
+// release after its silence.
+inline constexpr std::chrono::milliseconds kInputCopySpacing{25};
+inline constexpr std::size_t kEarlyInputCopies = 2;
+inline constexpr std::chrono::milliseconds kLateReleaseCopiesAfter[] = {
+    std::chrono::milliseconds{150}, std::chrono::milliseconds{500}, std::chrono::milliseconds{1000},
+    std::chrono::milliseconds{2000}, std::chrono::milliseconds{3000}};
+// The partner releases what the supporter holds down when nothing has come for this long.
+inline constexpr std::chrono::seconds kReleaseHeldInputAfterSilence{2};
+// While the supporter holds a key or button down, its keepalives come this often, so one lost
+// keepalive does not make the partner let go.
+inline constexpr std::chrono::milliseconds kKeepaliveWhileHoldingAfter{500};
 
 // Wrong-password lock-out.
 inline constexpr std::uint32_t kFailuresBeforeLockout = 3;

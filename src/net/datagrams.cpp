@@ -44,9 +44,16 @@ void on_probe_reply(NetState& state, const ProbeReply& reply, const SocketAddres
   auto message = write_handshake_message(*handshake, payload);
   if (!message) return fail_handshake(state, "Could not start the handshake");
 
-  send_to_partner(state.send_path, build_handshake_init(local_index, *message), source);
-  state.phase = {LinkPhase::AwaitingResponse{
-      .sent_at = state.now(), .handshake = std::move(*handshake), .local_index = local_index, .target_id = target_id}};
+  Bytes init = build_handshake_init(local_index, *message);
+  send_to_partner(state.send_path, init, source);
+  Instant now = state.now();
+  state.phase = {LinkPhase::AwaitingResponse{.sent_at = now,
+                                             .handshake = std::move(*handshake),
+                                             .local_index = local_index,
+                                             .target_id = target_id,
+                                             .init = std::move(init),
+                                             .partner = source,
+                                             .last_sent = now}};
   set_status(state, {SessionStatus::Handshaking{}});
 }
 
@@ -73,6 +80,10 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, ByteView data
   }
   if (const Session* pending = unconfirmed_session(state.phase);
       pending && std::ranges::equal(pending->opening_init, datagram)) {
+    // The supporter's answer may have been lost: the same answer again, bounded as a read.
+    if (state.handshake_inits.allow(source.ip, state.now())) {
+      send_to_partner(state.send_path, pending->opening_response, source);
+    }
     return;
   }
   if (refused_for_lockout(state, source.ip)) return;
@@ -102,7 +113,8 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, ByteView data
   auto transport = handshake.into_transport();
   if (!transport) return;
   std::uint32_t local_index = crypto::random_u32();
-  send_to_partner(state.send_path, build_handshake_response(local_index, init.sender_index, *message), source);
+  Bytes response = build_handshake_response(local_index, init.sender_index, *message);
+  send_to_partner(state.send_path, response, source);
   Session session = new_session(state.send_path, state.now(),
                                 {.incoming = true,
                                  .transport = *transport,
@@ -111,6 +123,7 @@ void on_handshake_init(NetState& state, const HandshakeInit& init, ByteView data
                                  .peer = source,
                                  .display_id = read->claim.display_id});
   session.opening_init.assign(datagram.begin(), datagram.end());
+  session.opening_response = std::move(response);
   state.phase = {LinkPhase::Established{std::move(session)}};
 }
 
@@ -134,7 +147,8 @@ void on_handshake_response(NetState& state, const HandshakeResponse& response, c
                                  .peer = source,
                                  .display_id = taken.target_id});
   session.confirmed = true;
-  send_transport(*session.sender, build_hello_message());
+  Bytes hello = build_hello_message();
+  for (int i = 0; i < kHelloRepeats; ++i) send_transport(*session.sender, hello);
   state.phase = {LinkPhase::Established{std::move(session)}};
   set_status_connected(state, {SessionStatus::Controlling{}}, taken.target_id, source);
 }
@@ -157,16 +171,20 @@ void on_chat(NetState& state, Session& session, const ChatMessage& chat) {
   if (!note_seen_chat(session, chat.message_id)) return;
   std::string text = decode_chat_text(chat.text);
   state.shared->with([&](SessionState& shared) {
-    append_chat_line(shared, {std::move(text), false});
+    add_partner_chat_line(shared, {std::move(text), false, chat.message_id});
     ++shared.chat_received;
   });
   state.repaint();
 }
 
-void on_input(NetState& state, const Session& session, ByteView message) {
+void on_input(NetState& state, Session& session, ByteView message, std::uint64_t counter) {
   if (!session.incoming) return;
   if (!state.shared->with([](const SessionState& shared) { return shared.allow_input; })) return;
-  if (auto event = parse_input_event(message)) inject_partner_input(state, *event);
+  auto event = parse_input_event(message);
+  if (!event) return;
+  // Sent before the input applied last, so overtaken by it: a late copy must not undo it.
+  if (session.last_input_counter && counter < *session.last_input_counter) return;
+  if (inject_partner_input(state, *event)) session.last_input_counter = counter;
 }
 
 void on_transport(NetState& state, const TransportPacket& packet, ByteView datagram, const SocketAddress& source) {
@@ -188,7 +206,7 @@ void on_transport(NetState& state, const TransportPacket& packet, ByteView datag
       if (!session.incoming) receive_screen_chunk(state, session, *message);
       break;
     case InnerKind::Input:
-      on_input(state, session, *message);
+      on_input(state, session, *message, packet.counter);
       break;
     case InnerKind::Chat:
       if (auto chat = parse_chat_message(*message)) on_chat(state, session, *chat);

@@ -14,14 +14,16 @@ constexpr std::array<std::uint8_t, 3> kButtonNumbers{0, 1, 2};
 bool HeldInput::admit(const InputEvent& event) {
   if (const auto* key = std::get_if<InputEvent::Key>(&event.action)) {
     auto held = std::ranges::find(keys_, key->vk);
+    if (key->pressed == (held != keys_.end())) return false;
     if (key->pressed) {
-      if (held != keys_.end()) return false;
       keys_.push_back(key->vk);
-    } else if (held != keys_.end()) {
+    } else {
       keys_.erase(held);
     }
   } else if (const auto* button = std::get_if<InputEvent::Button>(&event.action)) {
-    buttons_[static_cast<std::size_t>(mouse_button(*button))] = button->pressed;
+    bool& down = buttons_[static_cast<std::size_t>(mouse_button(*button))];
+    if (button->pressed == down) return false;
+    down = button->pressed;
   }
   return true;
 }

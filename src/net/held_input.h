@@ -1,7 +1,9 @@
 #pragma once
 // What a partner's input holds down on this desktop. A held key is repeated by the desktop
-// itself, so a repeated press of it is not passed on (it would double the repeat rate), and
-// whatever is still down when the session ends or input is switched off is released.
+// itself, so a repeated press of it is not passed on (it would double the repeat rate); the
+// partner sends each press and release more than once, so a press of what is down and a
+// release of what is up are its copies and are not passed on either. Whatever is still down
+// when the session ends, input is switched off or the partner falls silent is released.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -12,7 +14,8 @@ namespace tavro::net {
 
 class HeldInput {
  public:
-  // Whether the event goes to the desktop; notes what it presses and releases.
+  // Whether the event goes to the desktop (moves and wheel steps always do); notes what it
+  // presses and releases.
   bool admit(const InputEvent& event);
   // The releases of everything held (keys in the reverse order of their presses), which is
   // then forgotten.

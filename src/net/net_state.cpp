@@ -95,8 +95,10 @@ void set_status_connected(NetState& state, SessionStatus status, std::uint32_t p
   state.repaint();
 }
 
-void inject_partner_input(NetState& state, const InputEvent& event) {
-  if (state.held_input.admit(event)) state.env.inject_input(event);
+bool inject_partner_input(NetState& state, const InputEvent& event) {
+  if (!state.held_input.admit(event)) return false;
+  state.env.inject_input(event);
+  return true;
 }
 
 void release_held_input(NetState& state) {

@@ -61,6 +61,11 @@ struct LinkPhase {
     crypto::NoiseHandshake handshake;
     std::uint32_t local_index = 0;
     std::uint32_t target_id = 0;
+    // The HandshakeInit as sent, where to, and when it last went: it goes again, byte for
+    // byte, while no answer comes.
+    crypto::Bytes init;
+    SocketAddress partner;
+    Instant last_sent;
   };
   struct Established {
     Session session;
@@ -118,8 +123,9 @@ NetState new_net_state(identity::Identity identity, std::unique_ptr<DatagramSock
 void set_status(NetState& state, SessionStatus status);
 // Controlling or Controlled, with the partner; the traffic counters start again.
 void set_status_connected(NetState& state, SessionStatus status, std::uint32_t partner_id, const SocketAddress& peer);
-// A partner's input event for this desktop, unless it presses a key that is held already.
-void inject_partner_input(NetState& state, const InputEvent& event);
+// A partner's input event for this desktop, unless it presses what is down already or
+// releases what is up; true when it was injected.
+bool inject_partner_input(NetState& state, const InputEvent& event);
 // Releases whatever the partner's input holds down.
 void release_held_input(NetState& state);
 // Ends whatever runs; see the phase rules in net_state.cpp.

@@ -13,6 +13,7 @@
 #include "crypto/noise_transport.h"
 #include "net/address.h"
 #include "net/frame_reassembly.h"
+#include "net/input_copies.h"
 #include "net/replay_window.h"
 #include "net/send_path.h"
 #include "net/session_shared.h"
@@ -85,8 +86,15 @@ struct Session {
   std::deque<std::uint32_t> seen_chat_order;  // oldest first, to keep seen_chat_ids bounded
   std::optional<StopFlag> sender_stop;
   // The HandshakeInit that opened an incoming session, byte for byte: a copy the network
-  // duplicated is no new attempt.
+  // duplicated, or the supporter sent again for a lost answer, is no new attempt. Such a copy
+  // gets the same HandshakeResponse again.
   crypto::Bytes opening_init;
+  crypto::Bytes opening_response;
+  // Outgoing sessions: the copies of this PC's key and button events.
+  InputCopies input_copies;
+  // Incoming sessions: the counter of the packet whose input was applied last; input from an
+  // older packet came late and is dropped.
+  std::optional<std::uint64_t> last_input_counter;
 };
 
 struct NewSession {

@@ -31,15 +31,20 @@ void send_chat(NetState& state, const std::string& text) {
   Instant now = state.now();
   session->last_sent = now;
   add_unacked_chat(*session, {std::move(message), id, now});
-  state.shared->with([&](SessionState& shared) { append_chat_line(shared, {text, true}); });
+  state.shared->with([&](SessionState& shared) { append_chat_line(shared, {text, true, id}); });
   state.repaint();
+}
+
+void send_inputs(SessionSender& sender, const std::vector<InputEvent>& events) {
+  for (const InputEvent& event : events) send_transport(sender, build_input_message(event));
 }
 
 void send_input(NetState& state, const InputEvent& event) {
   Session* session = established_session(state);
   if (!session || session->incoming) return;
-  send_transport(*session->sender, build_input_message(event));
-  session->last_sent = state.now();
+  Instant now = state.now();
+  send_inputs(*session->sender, session->input_copies.send(event, now));
+  session->last_sent = now;
 }
 
 void note_tunnel_source(NetState& state, const wg::TunnelDatagram& datagram) {
@@ -61,7 +66,10 @@ void run_established_timers(NetState& state, Instant now) {
     unconfirmed_peer = session.sender->peer().ip;
   }
   bool lost = now - session.last_received > kSessionLostAfter;
-  if (!lost && now - session.last_sent > kKeepaliveAfter) {
+  send_inputs(*session.sender, session.input_copies.due(now));
+  std::chrono::milliseconds keepalive_after =
+      session.input_copies.holds_down() ? kKeepaliveWhileHoldingAfter : kKeepaliveAfter;
+  if (!lost && now - session.last_sent > keepalive_after) {
     send_transport(*session.sender, build_keepalive_message());
     session.last_sent = now;
   }
@@ -76,8 +84,9 @@ void run_established_timers(NetState& state, Instant now) {
     shared.bytes_sent = sent;
     return shared.allow_input;
   });
-  // Switched off, input stops at once: nothing the partner pressed stays down.
-  if (!allow_input) release_held_input(state);
+  // Switched off, input stops at once: nothing the partner pressed stays down. Nor does it
+  // when the partner has gone silent: the releases it sends may be lost with the link.
+  if (!allow_input || now - session.last_received > kReleaseHeldInputAfterSilence) release_held_input(state);
 
   if (unconfirmed_peer) {
     state.phase = {};
@@ -113,6 +122,10 @@ void run_timers(NetState& state, Instant now) {
     if (now - awaiting->sent_at > kHandshakeAnswerTimeout) {
       end_session(state, std::nullopt, false);
       set_status(state, {SessionStatus::Failed{"The partner did not answer the handshake"}});
+    } else if (now - awaiting->last_sent > kHandshakeInitRepeatAfter) {
+      // The message or its answer was lost; the partner answers a copy as it did the first.
+      send_to_partner(state.send_path, awaiting->init, awaiting->partner);
+      awaiting->last_sent = now;
     }
   } else if (std::holds_alternative<LinkPhase::Established>(state.phase.state)) {
     run_established_timers(state, now);

@@ -1,5 +1,7 @@
 #include "net/session_shared.h"
 
+#include <algorithm>
+
 #include "net/constants.h"
 
 namespace tavro::net {
@@ -20,9 +22,25 @@ std::pair<std::optional<NetCommandSender>, SessionShared> new_screenshot_session
   return {std::nullopt, shared};
 }
 
+namespace {
+
+void keep_last_chat_lines(SessionState& state) {
+  if (state.chat.size() > kMaxChatLogLines) state.chat.erase(state.chat.begin());
+}
+
+}  // namespace
+
 void append_chat_line(SessionState& state, ChatLine line) {
   state.chat.push_back(std::move(line));
-  if (state.chat.size() > kMaxChatLogLines) state.chat.erase(state.chat.begin());
+  keep_last_chat_lines(state);
+}
+
+void add_partner_chat_line(SessionState& state, ChatLine line) {
+  auto later = std::ranges::find_if(state.chat, [&line](const ChatLine& shown) {
+    return !shown.from_me && shown.message_id > line.message_id;
+  });
+  state.chat.insert(later, std::move(line));
+  keep_last_chat_lines(state);
 }
 
 }  // namespace tavro::net

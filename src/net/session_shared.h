@@ -57,6 +57,8 @@ struct SessionStatus {
 struct ChatLine {
   std::string text;
   bool from_me = false;
+  // The sender's message ID (1, 2, 3, ... in each session).
+  std::uint32_t message_id = 0;
   friend bool operator==(const ChatLine&, const ChatLine&) = default;
 };
 
@@ -110,5 +112,10 @@ std::pair<std::optional<NetCommandSender>, SessionShared> new_screenshot_session
 
 // Appends a chat line, keeping the last kMaxChatLogLines.
 void append_chat_line(SessionState& state, ChatLine line);
+
+// Adds a line of the partner's in the order of their message IDs: a message whose first copy
+// was lost arrives (re-sent) after a later one and still shows before it. Keeps the last
+// kMaxChatLogLines.
+void add_partner_chat_line(SessionState& state, ChatLine line);
 
 }  // namespace tavro::net

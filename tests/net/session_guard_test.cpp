@@ -58,7 +58,8 @@ TEST_F(Guard, ADuplicatedFirstMessageIsNoNewAttempt) {
   ASSERT_EQ(sent(kAddressA, DatagramKind::HandshakeInit), 1u);
   EXPECT_TRUE(b.status().is<SessionStatus::Controlled>());
   EXPECT_TRUE(a.status().is<SessionStatus::Controlling>());
-  EXPECT_EQ(sent(kAddressB, DatagramKind::HandshakeResponse), 1u);
+  // Each copy is answered alike, in case the first answer was lost.
+  EXPECT_EQ(sent(kAddressB, DatagramKind::HandshakeResponse), 2u);
   EXPECT_TRUE(b.state->wrong_passwords.empty());
   EXPECT_FALSE(logged_starting(b, "Incoming connection from 10.1.0.1: wrong password"));
 }

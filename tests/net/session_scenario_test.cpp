@@ -31,14 +31,7 @@ bool is_transport_of_size(const test::SentDatagram& datagram, std::size_t inner_
          datagram.bytes.size() == inner_bytes + kTransportPacketMinBytes;
 }
 
-struct TwoPcs : test::TwoPeers {
-  void connect() {
-    a.connect_to(b, b.password());
-    ASSERT_TRUE(test::run_until(both, clock, [&] {
-      return a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>();
-    }, 10s));
-  }
-};
+using TwoPcs = test::TwoPeers;
 
 TEST_F(TwoPcs, ProbeHandshakeAndHelloConfirmBothSides) {
   connect();
@@ -172,7 +165,7 @@ TEST_F(TwoPcs, ARepeatedPressOfAHeldKeyIsLeftToTheDesktopsOwnRepeat) {
                                   held::key(0x41, false), held::key(0x41, true)}) {
     a.command({NetCommand::Input{event}});
   }
-  test::run_for(both, clock, 100ms);
+  test::run_for(both, clock, 300ms);  // the partner takes one datagram a turn, copies included
   EXPECT_EQ(b.injected, (std::vector<InputEvent>{held::key(0x41, true), held::key(0x41, false), held::key(0x41, true)}));
 }
 
@@ -181,7 +174,7 @@ TEST_F(TwoPcs, WhatThePartnerHoldsDownIsReleasedWhenInputIsSwitchedOffOrTheSessi
   for (const InputEvent& event : {held::key(0x11, true), held::key(0x43, true), held::button(0, true)}) {
     a.command({NetCommand::Input{event}});
   }
-  test::run_for(both, clock, 100ms);
+  test::run_for(both, clock, 300ms);
   ASSERT_EQ(b.injected.size(), 3u);
   b.shared->with([](SessionState& s) { s.allow_input = false; });
   test::step(both, clock);
@@ -192,7 +185,7 @@ TEST_F(TwoPcs, WhatThePartnerHoldsDownIsReleasedWhenInputIsSwitchedOffOrTheSessi
   b.shared->with([](SessionState& s) { s.allow_input = true; });
   a.command({NetCommand::Input{held::key(0x10, true)}});
   a.command({NetCommand::Input{held::button(2, true)}});
-  test::run_for(both, clock, 100ms);
+  test::run_for(both, clock, 300ms);
   b.injected.clear();
   a.command({NetCommand::Disconnect{}});
   ASSERT_TRUE(test::run_until(both, clock, [&] { return !b.session(); }, 1s));

@@ -139,14 +139,18 @@ shown_id() {
 }
 
 # password_readings: what the password shown now reads as, the likeliest first (two at most, as
-# the same glyphs can read two ways), once a reading is clear enough; the picture read is kept
-# in $work/password.png. Empty when none is within 10 s.
+# the same glyphs can read two ways), once two pictures in a row read the same, as a person
+# looks twice at a text that has to be right (a picture taken while a loaded machine was still
+# drawing the window read "5f3rts"); the picture read is kept in $work/password.png. Empty when
+# none is within 10 s.
 password_readings() {
-  local deadline=$((SECONDS + $(scaled 10))) seen
+  local deadline=$((SECONDS + $(scaled 10))) seen before=
   while :; do
     picture "$work/password.png"
     seen=$(read_candidates "$work/password.png" "$password_text" abcdefghjkmnpqrstuvwxyz23456789 '^[a-z2-9]{6}$')
-    [ -n "$seen" ] || [ $SECONDS -ge $deadline ] && { echo "$seen"; return 0; }
+    [ -n "$seen" ] && [ "$seen" = "$before" ] && { echo "$seen"; return 0; }
+    [ $SECONDS -lt $deadline ] || { echo "$before"; return 0; }
+    before=$seen
     sleep 0.2
   done
 }

@@ -320,6 +320,23 @@ void emit_frame(const net::SessionState& now, const Options& options) {
         {"taken_ms", taken}});
 }
 
+// The partner's chat as the chat panel lists it: a "chat" event for each new line, and a
+// "chat_log" event with all their lines in the order shown whenever that order changes.
+void report_chat(const net::SessionState& now, std::vector<net::ChatLine>& shown) {
+  std::vector<net::ChatLine> partner;
+  for (const net::ChatLine& line : now.chat) {
+    if (!line.from_me) partner.push_back(line);
+  }
+  if (partner == shown) return;
+  json texts = json::array();
+  for (const net::ChatLine& line : partner) {
+    if (std::ranges::find(shown, line) == shown.end()) emit({{"event", "chat"}, {"text", line.text}});
+    texts.push_back(line.text);
+  }
+  emit({{"event", "chat_log"}, {"texts", texts}});
+  shown = std::move(partner);
+}
+
 struct Wake {
   std::mutex mutex;
   std::condition_variable changed;
@@ -395,7 +412,7 @@ int run_peer(int argc, char** argv) {
 
   net::SessionState last;
   last.password = options.serve ? options.password : "";
-  std::size_t chat_seen = 0;
+  std::vector<net::ChatLine> chat_shown;
   bool announced = false;
   std::optional<relay::RelayStatus> last_relay;
   for (;;) {
@@ -421,10 +438,7 @@ int run_peer(int argc, char** argv) {
       std::_Exit(1);  // no socket: the input thread still waits for one
     }
     if (now.password != last.password) emit({{"event", "password"}, {"password", now.password}});
-    if (now.chat.size() < chat_seen) chat_seen = 0;
-    for (; chat_seen < now.chat.size(); ++chat_seen) {
-      if (!now.chat[chat_seen].from_me) emit({{"event", "chat"}, {"text", now.chat[chat_seen].text}});
-    }
+    report_chat(now, chat_shown);
     if (now.frame_seq != last.frame_seq && now.frame) emit_frame(now, options);
     last = std::move(now);
     if (input_closed) break;
