@@ -9,7 +9,7 @@
 
 namespace tavro::net {
 
-bool capture_screen_any_into(platform::RgbFrame& picture, std::uint32_t max_width, std::uint32_t max_height,
+bool capture_screen_any_into(ScreenPicture& picture, std::uint32_t max_width, std::uint32_t max_height,
                              const platform::RowsDone& rows_done) {
   helper::AgentCapture answer = helper::agent_capture(max_width, max_height);
   if (auto* frame = std::get_if<platform::RgbFrame>(&answer)) {
@@ -17,13 +17,17 @@ bool capture_screen_any_into(platform::RgbFrame& picture, std::uint32_t max_widt
     return true;
   }
   if (std::holds_alternative<helper::AgentNoFrame>(answer)) return false;
-  return platform::capture_primary_screen_into(picture, max_width, max_height, {}, rows_done);
+  auto* planes = std::get_if<platform::YccFrame>(&picture);
+  if (planes == nullptr) planes = &picture.emplace<platform::YccFrame>();
+  auto hashed_bytes = [](std::size_t width, std::size_t height) { return picture_hash_offsets(width * height * 3); };
+  return platform::capture_primary_screen_into(*planes, max_width, max_height, hashed_bytes, {}, rows_done);
 }
 
 std::optional<platform::RgbFrame> capture_screen_any(std::uint32_t max_width, std::uint32_t max_height) {
-  platform::RgbFrame picture;
-  if (!capture_screen_any_into(picture, max_width, max_height, {})) return std::nullopt;
-  return picture;
+  helper::AgentCapture answer = helper::agent_capture(max_width, max_height);
+  if (auto* frame = std::get_if<platform::RgbFrame>(&answer)) return std::move(*frame);
+  if (std::holds_alternative<helper::AgentNoFrame>(answer)) return std::nullopt;
+  return platform::capture_primary_screen(max_width, max_height);
 }
 
 void inject_input_any(const platform::InputEvent& event) {

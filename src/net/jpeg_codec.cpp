@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "net/constants.h"
 
@@ -75,6 +76,8 @@ bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
 constexpr std::size_t kFirstOutputBytes = 256 * 1024;
 // Rows handed to libjpeg a call: two of its 4:2:0 row groups.
 constexpr std::size_t kRowsPerWrite = 32;
+// Planes go to libjpeg a band of 16 luma rows (8 chroma rows) a call, as it takes them.
+constexpr std::size_t kRowsPerBand = 16;
 
 }  // namespace
 
@@ -91,6 +94,7 @@ struct JpegRowEncoder::Job {
   std::size_t height = 0;
   crypto::Bytes output;
   std::size_t output_size = 0;
+  bool raw = false;  // the picture comes as planes
 
   Job() {
     info.err = jpeg_std_error(&errors);
@@ -135,8 +139,9 @@ struct JpegRowEncoder::Job {
     destination.free_in_buffer = output.size() - offset;
   }
 
-  // The same parameters as TurboJPEG's compress of RGB pixels into 4:2:0 (so the same bytes).
-  bool begin(int quality) {
+  // The same parameters as TurboJPEG's compress of RGB pixels into 4:2:0 (so the same bytes);
+  // `raw`: the planes come ready, converted and downsampled as libjpeg would.
+  bool begin(int quality, bool raw) {
     if (setjmp(failed) != 0) return false;
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
@@ -153,6 +158,7 @@ struct JpegRowEncoder::Job {
       info.comp_info[chroma].h_samp_factor = 1;
       info.comp_info[chroma].v_samp_factor = 1;
     }
+    info.raw_data_in = raw ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     return true;
   }
@@ -171,6 +177,27 @@ struct JpegRowEncoder::Job {
     return true;
   }
 
+  // Whole 16-row bands of the planes within their first `rows` rows.
+  bool write_planes(const platform::YccFrame& frame, std::size_t rows) {
+    if (setjmp(failed) != 0) return false;
+    std::size_t luma_stride = frame.luma_stride(), chroma_stride = frame.chroma_stride();
+    while (info.next_scanline < height && info.next_scanline + kRowsPerBand <= rows) {
+      std::size_t top = info.next_scanline;
+      std::array<JSAMPROW, kRowsPerBand> luma;
+      std::array<JSAMPROW, kRowsPerBand / 2> blue, red;
+      for (std::size_t i = 0; i < kRowsPerBand; ++i) {
+        luma[i] = const_cast<JSAMPROW>(&frame.luma[(top + i) * luma_stride]);
+      }
+      for (std::size_t i = 0; i < kRowsPerBand / 2; ++i) {
+        blue[i] = const_cast<JSAMPROW>(&frame.blue_diff[(top / 2 + i) * chroma_stride]);
+        red[i] = const_cast<JSAMPROW>(&frame.red_diff[(top / 2 + i) * chroma_stride]);
+      }
+      std::array<JSAMPARRAY, 3> planes = {luma.data(), blue.data(), red.data()};
+      jpeg_write_raw_data(&info, planes.data(), static_cast<JDIMENSION>(kRowsPerBand));
+    }
+    return true;
+  }
+
   bool end() {
     if (setjmp(failed) != 0) return false;
     jpeg_finish_compress(&info);
@@ -178,8 +205,19 @@ struct JpegRowEncoder::Job {
   }
 
   bool fits(const platform::RgbFrame& frame) const {
-    return frame.width == width && frame.height == height && frame.rgb.size() == width * height * 3;
+    return !raw && frame.width == width && frame.height == height && frame.rgb.size() == width * height * 3;
   }
+  bool fits(const platform::YccFrame& frame) const {
+    return raw && frame.width == width && frame.height == height &&
+           frame.luma.size() == frame.luma_stride() * frame.padded_rows() &&
+           frame.blue_diff.size() == frame.chroma_stride() * frame.padded_rows() / 2 &&
+           frame.red_diff.size() == frame.blue_diff.size();
+  }
+  bool write(const platform::RgbFrame& frame, std::size_t rows) { return write(frame.rgb.data(), rows); }
+  bool write(const platform::YccFrame& frame, std::size_t rows) { return write_planes(frame, rows); }
+  // The rows a picture of its kind needs before it ends: the planes' padding too.
+  static std::size_t all_rows(const platform::RgbFrame& frame) { return frame.height; }
+  static std::size_t all_rows(const platform::YccFrame& frame) { return frame.padded_rows(); }
 
   // After a failure too: libjpeg goes back to taking a new picture.
   void drop() {
@@ -192,33 +230,57 @@ JpegRowEncoder::JpegRowEncoder() : job_(std::make_unique<Job>()) {}
 
 JpegRowEncoder::~JpegRowEncoder() = default;
 
-void JpegRowEncoder::start(const platform::RgbFrame& frame, int quality) {
+namespace {
+
+bool size_refused(std::size_t width, std::size_t height) {
+  return width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION;
+}
+bool holds_rows(const platform::RgbFrame& frame) { return frame.rgb.size() == frame.width * frame.height * 3; }
+bool holds_rows(const platform::YccFrame& frame) {
+  return frame.luma.size() == frame.luma_stride() * frame.padded_rows();
+}
+
+}  // namespace
+
+template <class Picture>
+void JpegRowEncoder::start_picture(const Picture& frame, int quality) {
   abort();
   Job& job = *job_;
   job.state = Job::State::Failed;
-  if (job.info.dest == nullptr || frame.width == 0 || frame.height == 0 || frame.width > JPEG_MAX_DIMENSION ||
-      frame.height > JPEG_MAX_DIMENSION || frame.rgb.size() != frame.width * frame.height * 3) {
-    return;
-  }
+  if (job.info.dest == nullptr || size_refused(frame.width, frame.height) || !holds_rows(frame)) return;
   job.width = frame.width;
   job.height = frame.height;
+  job.raw = std::is_same_v<Picture, platform::YccFrame>;
   if (job.output.empty() && !job.grow_output(kFirstOutputBytes)) return;
-  if (job.begin(quality)) job.state = Job::State::Encoding;
+  if (job.begin(quality, job.raw)) job.state = Job::State::Encoding;
 }
 
-void JpegRowEncoder::add_rows(const platform::RgbFrame& frame, std::size_t rows) {
+template <class Picture>
+void JpegRowEncoder::add_picture_rows(const Picture& frame, std::size_t rows) {
   Job& job = *job_;
   if (job.state != Job::State::Encoding) return;
-  if (!job.fits(frame) || !job.write(frame.rgb.data(), std::min(rows, job.height))) job.state = Job::State::Failed;
+  if (!job.fits(frame) || !job.write(frame, std::min(rows, Job::all_rows(frame)))) job.state = Job::State::Failed;
 }
 
-std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::RgbFrame& frame) {
-  add_rows(frame, job_->height);
+template <class Picture>
+std::optional<crypto::ByteView> JpegRowEncoder::finish_picture(const Picture& frame) {
+  add_picture_rows(frame, Job::all_rows(frame));
   Job& job = *job_;
   bool done = job.state == Job::State::Encoding && job.end();
   job.drop();
   if (!done) return std::nullopt;
   return crypto::ByteView(job.output.data(), job.output_size);
+}
+
+void JpegRowEncoder::start(const platform::RgbFrame& frame, int quality) { start_picture(frame, quality); }
+void JpegRowEncoder::start(const platform::YccFrame& frame, int quality) { start_picture(frame, quality); }
+void JpegRowEncoder::add_rows(const platform::RgbFrame& frame, std::size_t rows) { add_picture_rows(frame, rows); }
+void JpegRowEncoder::add_rows(const platform::YccFrame& frame, std::size_t rows) { add_picture_rows(frame, rows); }
+std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::RgbFrame& frame) {
+  return finish_picture(frame);
+}
+std::optional<crypto::ByteView> JpegRowEncoder::finish(const platform::YccFrame& frame) {
+  return finish_picture(frame);
 }
 
 void JpegRowEncoder::abort() {
@@ -227,13 +289,26 @@ void JpegRowEncoder::abort() {
 
 bool JpegRowEncoder::idle() const { return job_->state == Job::State::Idle; }
 
-std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int quality) {
+namespace {
+
+template <class Picture>
+std::optional<crypto::Bytes> encode_whole(const Picture& frame, int quality) {
   // One encoder a thread, so its output buffer is reused.
   thread_local JpegRowEncoder encoder;
   encoder.start(frame, quality);
   std::optional<crypto::ByteView> jpeg = encoder.finish(frame);
   if (!jpeg) return std::nullopt;
   return crypto::Bytes(jpeg->begin(), jpeg->end());
+}
+
+}  // namespace
+
+std::optional<crypto::Bytes> encode_jpeg(const platform::RgbFrame& frame, int quality) {
+  return encode_whole(frame, quality);
+}
+
+std::optional<crypto::Bytes> encode_jpeg(const platform::YccFrame& frame, int quality) {
+  return encode_whole(frame, quality);
 }
 
 std::optional<RemoteFrame> decode_jpeg_rgba(crypto::ByteView jpeg, std::vector<std::uint8_t> reuse) {

@@ -51,7 +51,7 @@ std::optional<ScreenPictures::Outgoing> ScreenPictures::next(const ScreenSenderI
   still_ = false;
   ahead_.begin(rule_.due_whatever_shown(io.now()));
   auto rows_done = [&](std::size_t rows) {
-    hashing.advance(picture_.rgb, rows * picture_.width * 3);
+    hash_rows(hashing, picture_, rows);
     if (ahead_.rows_hashed(rows, hashing.so_far())) encode_rows(rows);
   };
   if (!io.capture(kScreenMaxWidthPixels, kScreenMaxHeightPixels, picture_, rows_done)) {
@@ -59,7 +59,7 @@ std::optional<ScreenPictures::Outgoing> ScreenPictures::next(const ScreenSenderI
     return std::nullopt;
   }
   ahead_.captured();
-  std::uint64_t hash = hashing.finish(picture_.rgb);
+  std::uint64_t hash = finish_hash(hashing, picture_);
   if (!rule_.picture_due(hash, io.now())) {
     encoder_.abort();
     still_ = rule_.repeats(hash);
@@ -67,21 +67,26 @@ std::optional<ScreenPictures::Outgoing> ScreenPictures::next(const ScreenSenderI
   }
   rule_.sending(io.now());
   encode_rows(0);  // begins the JPEG when no rows came ahead
-  return Outgoing{.hash = hash, .jpeg = encoder_.finish(picture_)};
+  auto jpeg = std::visit([&](const auto& frame) { return encoder_.finish(frame); }, picture_);
+  return Outgoing{.hash = hash, .jpeg = jpeg};
 }
 
 // Rows the picture had before its encoding began are encoded first, from the picture.
 void ScreenPictures::encode_rows(std::size_t rows) {
-  if (encoder_.idle()) {
-    encoder_.start(picture_, kScreenJpegQuality);
-    ++encodes_begun_;
-  }
-  encoder_.add_rows(picture_, rows);
+  std::visit(
+      [&](const auto& frame) {
+        if (encoder_.idle()) {
+          encoder_.start(frame, kScreenJpegQuality);
+          ++encodes_begun_;
+        }
+        encoder_.add_rows(frame, rows);
+      },
+      picture_);
 }
 
 ScreenSenderIo desktop_screen_sender_io(std::function<void(std::span<const crypto::ByteView>)> send) {
   return {
-      .capture = [](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+      .capture = [](std::uint32_t max_width, std::uint32_t max_height, ScreenPicture& picture,
                     const platform::RowsDone& rows_done) {
         return capture_screen_any_into(picture, max_width, max_height, rows_done);
       },

@@ -14,6 +14,7 @@
 #include "net/encode_ahead.h"
 #include "net/jpeg_codec.h"
 #include "net/screen_chunks.h"
+#include "net/screen_picture.h"
 #include "net/screen_send_rule.h"
 #include "platform/rgb_frame.h"
 #include "platform/screen_capture.h"
@@ -25,7 +26,7 @@ struct ScreenSenderIo {
   // A picture no larger than the bounds into `picture`, whose buffer the loop keeps from cycle
   // to cycle, or false to skip the cycle (capture_screen_any). It may report rows as it makes
   // them, so the picture is hashed while they are fresh.
-  std::function<bool(std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+  std::function<bool(std::uint32_t max_width, std::uint32_t max_height, ScreenPicture& picture,
                      const platform::RowsDone& rows_done)>
       capture;
   // Sends inner messages through the session's transport together (send_transport_batch).
@@ -60,7 +61,7 @@ class ScreenPictures {
 
   ScreenSendRule rule_;
   bool still_ = false;
-  platform::RgbFrame picture_;
+  ScreenPicture picture_;
   EncodeAhead ahead_;
   JpegRowEncoder encoder_;
   std::uint64_t encodes_begun_ = 0;

@@ -12,6 +12,9 @@ namespace tavro::net {
 // with 8 MiB buffers, broadcast allowed and a 15 ms read time-out; none when none can be made.
 std::unique_ptr<DatagramSocket> bind_udp_socket(Ipv4 address);
 
+// An open UDP socket as the session's socket; its handle is closed with it.
+std::unique_ptr<DatagramSocket> adopt_udp_socket(int fd);
+
 // The local address of the interface on the default route (nothing is sent to find it).
 std::optional<Ipv4> local_ipv4();
 

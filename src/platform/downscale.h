@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rgb_frame.h"
+#include "platform/ycc_frame.h"
 
 namespace tavro::platform {
 
@@ -44,6 +45,17 @@ class Downscaler {
   void scale_rows(const std::uint8_t* source, std::size_t row_bytes, std::size_t first, std::size_t end,
                   std::uint8_t* rgb) const;
 
+  // The same rows straight into JPEG's planes, `ycc` of the output size: [first, end) even,
+  // or end the output's last row. The last rows also pad the planes below the picture. The
+  // RGB picture's bytes chosen with sample_rgb_bytes go into ycc.rgb_samples.
+  void scale_rows_ycc(const std::uint8_t* source, std::size_t row_bytes, std::size_t first, std::size_t end,
+                      YccFrame& ycc) const;
+  // How many output rows scale_rows_ycc can make from the first `source_rows` source rows.
+  std::size_t ycc_rows_within(std::size_t source_rows) const;
+  // The bytes of the RGB picture (width * 3 a row) that scale_rows_ycc copies, in increasing order.
+  void sample_rgb_bytes(const std::vector<std::uint32_t>& offsets);
+  std::size_t rgb_sample_count() const { return sample_source_bytes_.size(); }
+
   // The leading output columns of each row that the vector path makes (none without AVX2);
   // the pixel-by-pixel path makes the rest.
   std::size_t vector_columns() const { return vector_groups_ * kGroupPixels; }
@@ -57,13 +69,14 @@ class Downscaler {
     std::uint32_t first_column;
   };
 
-  template <int kLoads>
-  static void pick_groups(const std::uint8_t* row, const EightColumns* groups, std::size_t count, std::uint8_t* rgb);
-  static void convert_groups(const std::uint8_t* row, std::size_t count, std::uint8_t* rgb);
-  static void gather_groups(const std::uint8_t* row, const std::uint32_t* column_bytes, std::size_t count,
-                            std::uint8_t* rgb);
+  // Hands each vector group's eight source pixels of each of the rows to `sink`.
+  template <std::size_t kRows, class Sink>
+  void each_vector_group(const std::uint8_t* const (&rows)[kRows], Sink sink) const;
   std::size_t source_row(std::size_t y) const { return y * source_.height / output_.height; }
   void scale_row_tail(const std::uint8_t* row, std::size_t from_x, std::uint8_t* rgb_row) const;
+  void ycc_pair_tail(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t from_x, std::uint8_t* luma_top,
+                     std::uint8_t* luma_bottom, std::uint8_t* blue_diff, std::uint8_t* red_diff) const;
+  void copy_rgb_samples(const std::uint8_t* row, std::size_t y, std::uint8_t* samples) const;
 
   PictureSize source_;
   PictureSize output_;
@@ -74,6 +87,9 @@ class Downscaler {
   std::uint32_t pick_loads_ = 0;
   std::vector<EightColumns> eight_columns_;  // the leading groups that are picked
   bool converts_ = false;                    // the vector path's columns as they are, none left out
+  // The chosen RGB bytes: each one's byte in its source row, and where each output row's begin.
+  std::vector<std::uint32_t> sample_source_bytes_;
+  std::vector<std::uint32_t> row_first_sample_;  // output height + 1 entries
 };
 
 }  // namespace tavro::platform

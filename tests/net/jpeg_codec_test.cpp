@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "net/turbojpeg_reference.h"
 #include "platform/downscale.h"
@@ -104,6 +106,54 @@ TEST(JpegCodec, SameBytesAsTheTurboJpegCompressItReplaced) {
     ASSERT_TRUE(jpeg) << picture.name;
     EXPECT_EQ(*jpeg, *expected) << picture.name << ": " << jpeg->size() << " bytes, expected " << expected->size();
   }
+}
+
+// Planes converted as libjpeg converts RGB give its bytes: every picture above and a table of
+// sizes on and off the 16-pixel blocks, natural and noise.
+TEST(JpegCodec, PlanesGiveTheBytesOfTheirRgbPicture) {
+  std::vector<EncodedPicture> pictures = encoded_pictures();
+  unsigned seed = 20;
+  for (std::size_t width : {1u, 2u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 1125u, 1280u, 1366u, 1600u}) {
+    for (std::size_t height : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 666u, 720u, 900u}) {
+      if (width * height > 200 * 1000 && width * height != 1280 * 720) continue;
+      pictures.push_back({"noise", noise_frame(width, height, ++seed), 60});
+    }
+  }
+  for (auto [width, height] : {std::pair{1280u, 720u}, {1366u, 768u}, {1125u, 900u}, {1600u, 666u}, {1351u, 901u}}) {
+    auto bgrx = test::desktop_picture_bgrx(width, height, ++seed);
+    pictures.push_back({"desktop", *platform::downscale_bgra_to_rgb(bgrx, width, height, 1600, 900), 60});
+  }
+  for (const EncodedPicture& picture : pictures) {
+    std::string name = std::string(picture.name) + " " + std::to_string(picture.frame.width) + "x" +
+                       std::to_string(picture.frame.height);
+    auto expected = test::turbojpeg_reference(picture.frame, picture.quality);
+    ASSERT_TRUE(expected) << name;
+    auto jpeg = encode_jpeg(platform::ycc_from_rgb(picture.frame), picture.quality);
+    ASSERT_TRUE(jpeg) << name;
+    EXPECT_EQ(*jpeg, *expected) << name << ": " << jpeg->size() << " bytes, expected " << expected->size();
+  }
+}
+
+TEST(JpegRowEncoder, PlanesInAnyStepsGiveTheSameBytes) {
+  JpegRowEncoder encoder;
+  platform::RgbFrame desktop = desktop_frame();
+  auto expected = test::turbojpeg_reference(desktop, 60);
+  platform::YccFrame planes = platform::ycc_from_rgb(desktop);
+  for (std::size_t step : {1u, 7u, 16u, 113u, 450u, 900u}) {
+    encoder.start(planes, 60);
+    for (std::size_t rows = step; rows < planes.height; rows += step) encoder.add_rows(planes, rows);
+    auto jpeg = encoder.finish(planes);
+    ASSERT_TRUE(jpeg) << step;
+    EXPECT_EQ(crypto::Bytes(jpeg->begin(), jpeg->end()), expected) << step;
+  }
+  // The kinds are not mixed within a picture; planes short of their size fail.
+  encoder.start(planes, 60);
+  encoder.add_rows(desktop, 32);
+  EXPECT_FALSE(encoder.finish(planes));
+  platform::YccFrame short_planes = planes;
+  short_planes.luma.resize(short_planes.luma.size() - 1);
+  EXPECT_FALSE(encode_jpeg(short_planes, 60));
+  EXPECT_EQ(encode_jpeg(planes, 60), expected);
 }
 
 // The rows of a picture handed over in steps, as a capture makes them.

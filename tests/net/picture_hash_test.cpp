@@ -55,5 +55,26 @@ TEST(PictureHash, TakenInAsThePictureArrivesGivesTheSameHash) {
   EXPECT_EQ(partial.finish(p), picture_hash(p));
 }
 
+// A picture never made in RGB is hashed from the bytes at the offsets alone: the same hash at
+// every length around the chunk boundaries and for a streamed picture, in any steps.
+TEST(PictureHash, FromTheSampledBytesAlone) {
+  auto p = counting(1600 * 900 * 3);
+  std::vector<std::size_t> lengths = {0, 1, 2, 63, 64, 65, 447, 448, 449, 450, 511, 512, 513, 896, 100000, 1600 * 900 * 3};
+  for (std::size_t length : lengths) {
+    std::span<const std::uint8_t> picture = std::span(p).first(length);
+    std::vector<std::uint8_t> samples;
+    for (std::uint32_t offset : picture_hash_offsets(length)) samples.push_back(picture[offset]);
+    EXPECT_EQ(samples.size(), (length + 447) / 448 * 3) << length;
+    EXPECT_EQ(PictureHashing().finish_sampled(samples, length), picture_hash(picture)) << length;
+    for (std::size_t step : {1u, 64u, 4800u}) {
+      PictureHashing hashing;
+      for (std::size_t ready = 0; ready < length; ready += step) hashing.advance_sampled(samples, length, ready);
+      ASSERT_EQ(hashing.finish_sampled(samples, length), picture_hash(picture)) << length << " in steps of " << step;
+    }
+  }
+  std::vector<std::uint32_t> offsets = picture_hash_offsets(900);
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 32, 63, 448, 480, 511, 896, 898, 899}));
+}
+
 }  // namespace
 }  // namespace tavro::net

@@ -38,7 +38,24 @@ struct ScriptedCapture {
   std::optional<platform::RgbFrame> picture;  // none: the capture fails at once
   std::size_t row_steps;                       // rows reported in this many steps; 0: none (the agent's way)
   bool fails_after_rows;                       // all rows reported, then the capture fails
+  bool as_planes = false;                      // given as the local capture gives it
 };
+
+// The picture as the local capture makes it: JPEG's planes and the bytes the hash reads. A
+// picture short of its bytes gives planes short of theirs.
+platform::YccFrame planes_of(const platform::RgbFrame& picture) {
+  platform::YccFrame planes;
+  if (picture.rgb.size() == picture.width * picture.height * 3) {
+    planes = platform::ycc_from_rgb(picture);
+  } else {
+    planes.resize(picture.width, picture.height);
+    planes.luma.pop_back();
+  }
+  for (std::uint32_t offset : picture_hash_offsets(picture.width * picture.height * 3)) {
+    planes.rgb_samples.push_back(offset < picture.rgb.size() ? picture.rgb[offset] : 0);
+  }
+  return planes;
+}
 
 using SenderLoop = void (*)(const std::atomic<bool>&, const ScreenSenderIo&);
 
@@ -48,7 +65,7 @@ class SenderRun {
   // capture_for(cycle) gives the cycle's capture; the run stops after `cycles` captures.
   SenderRun(int cycles, std::function<ScriptedCapture(int)> capture_for, std::chrono::milliseconds capture_takes = 0ms,
             SenderLoop loop = run_screen_sender) {
-    io_.capture = [=, this](std::uint32_t max_width, std::uint32_t max_height, platform::RgbFrame& picture,
+    io_.capture = [=, this](std::uint32_t max_width, std::uint32_t max_height, ScreenPicture& picture,
                             const platform::RowsDone& rows_done) {
       EXPECT_EQ(max_width, 1600u);
       EXPECT_EQ(max_height, 900u);
@@ -58,8 +75,13 @@ class SenderRun {
       now_ += capture_takes;
       ScriptedCapture scripted = capture_for(cycle);
       if (!scripted.picture) return false;
-      picture = std::move(*scripted.picture);
-      for (std::size_t step = 1; step <= scripted.row_steps; ++step) rows_done(picture.height * step / scripted.row_steps);
+      std::size_t height = scripted.picture->height;
+      if (scripted.as_planes) {
+        picture = planes_of(*scripted.picture);
+      } else {
+        picture = std::move(*scripted.picture);
+      }
+      for (std::size_t step = 1; step <= scripted.row_steps; ++step) rows_done(height * step / scripted.row_steps);
       return !scripted.fails_after_rows;
     };
     io_.send = [this](std::span<const crypto::ByteView> messages) {
@@ -319,9 +341,10 @@ TEST(ScreenSender, PictureThatDoesNotEncodeIsSkipped) {
 // then compressed at once by TurboJPEG.
 void run_sender_as_before(const std::atomic<bool>& stop, const ScreenSenderIo& io) {
   ScreenSendRule rule(io.now());
-  platform::RgbFrame picture;
+  ScreenPicture captured;
   auto cycle = [&] {
-    if (!io.capture(1600, 900, picture, [](std::size_t) {})) return;
+    if (!io.capture(1600, 900, captured, [](std::size_t) {})) return;
+    const auto& picture = std::get<platform::RgbFrame>(captured);
     std::uint64_t hash = picture_hash(picture.rgb);
     if (!rule.picture_due(hash, io.now())) return;
     rule.sending(io.now());
@@ -383,6 +406,14 @@ TEST(ScreenSender, EncodingWhileCapturingSendsWhatTheWholePictureWouldHave) {
   EXPECT_EQ(now.first_sends(), before.sent);
   EXPECT_EQ(now.sleeps, before.sleeps);
   EXPECT_EQ(now.capture_starts, before.capture_starts);
+  // The same screen captured into planes, as the local capture gives it: the same chunks.
+  SenderRun planes(23, [&](int cycle) {
+    ScriptedCapture scripted = script(cycle);
+    scripted.as_planes = true;
+    return scripted;
+  });
+  EXPECT_EQ(planes.sent, now.sent);
+  EXPECT_EQ(planes.sleeps, now.sleeps);
 }
 
 TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
@@ -391,9 +422,9 @@ TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
   Clock::time_point now = Clock::time_point(1000h);
   const platform::RgbFrame* shown = &still;
   ScreenSenderIo io{
-      .capture = [&](std::uint32_t, std::uint32_t, platform::RgbFrame& picture, const platform::RowsDone& rows_done) {
+      .capture = [&](std::uint32_t, std::uint32_t, ScreenPicture& picture, const platform::RowsDone& rows_done) {
         picture = *shown;
-        for (std::size_t band = 1; band <= 4; ++band) rows_done(picture.height * band / 4);
+        for (std::size_t band = 1; band <= 4; ++band) rows_done(shown->height * band / 4);
         return true;
       },
       .send = {},

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <variant>
 
 #include "net/frame_reassembly.h"
 #include "net/desktop_access.h"
 #include "net/jpeg_codec.h"
 #include "net/picture_hash.h"
 #include "net/screen_sender_loop.h"
+#include "net/turbojpeg_reference.h"
 #include "platform/downscale.h"
 #include "support/desktop_picture.h"
 #include "support/x11_root_picture.h"
@@ -65,24 +67,32 @@ TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
   XCloseDisplay(display);
 }
 
-// The sender hashes the picture while the capture makes it, band by band: the same hash.
-TEST(X11Streaming, HashTakenWhileCapturingIsThePictureHash) {
+// The sender takes the screen straight into JPEG's planes and hashes it while the capture makes
+// it, band by band: the hash of the RGB picture, the planes libjpeg makes of it, its JPEG.
+TEST(X11Streaming, PlanesTakenWhileCapturingAreThoseOfThePicture) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   auto picture = test::desktop_picture_bgrx(1920, 1080, 6);
   ASSERT_TRUE(test::show_on_root(display, picture, 1920, 1080));
-  platform::RgbFrame frame;
+  auto rgb = platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900);
+  ScreenPicture frame;
   PictureHashing hashing;
   std::vector<std::size_t> reported;
   ASSERT_TRUE(capture_screen_any_into(frame, 1600, 900, [&](std::size_t rows) {
     reported.push_back(rows);
-    hashing.advance(frame.rgb, rows * frame.width * 3);
+    hash_rows(hashing, frame, rows);
   }));
   ASSERT_FALSE(reported.empty());
   EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
   EXPECT_EQ(reported.back(), 900u);
-  EXPECT_EQ(hashing.finish(frame.rgb), picture_hash(frame.rgb));
-  EXPECT_EQ(frame.rgb, platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900)->rgb);
+  EXPECT_EQ(finish_hash(hashing, frame), picture_hash(rgb->rgb));
+  const auto* planes = std::get_if<platform::YccFrame>(&frame);
+  ASSERT_NE(planes, nullptr);
+  platform::YccFrame expected = platform::ycc_from_rgb(*rgb);
+  EXPECT_EQ(planes->luma, expected.luma);
+  EXPECT_EQ(planes->blue_diff, expected.blue_diff);
+  EXPECT_EQ(planes->red_diff, expected.red_diff);
+  EXPECT_EQ(encode_jpeg(*planes, 60), test::turbojpeg_reference(*rgb, 60));
   XCloseDisplay(display);
 }
 

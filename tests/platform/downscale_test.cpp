@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tavro::platform {
@@ -134,22 +136,45 @@ TEST(Downscale, EveryPixelAsSpecified) {
   }
 }
 
+// The planes a scaler makes straight from the source, against libjpeg's own conversion of the
+// RGB picture, pixel by pixel.
+void expect_planes_of_rgb(const YccFrame& made, const RgbFrame& rgb, const std::string& what) {
+  YccFrame expected = ycc_from_rgb(rgb);
+  ASSERT_EQ(made.width, expected.width) << what;
+  ASSERT_EQ(made.height, expected.height) << what;
+  EXPECT_EQ(made.luma, expected.luma) << what;
+  EXPECT_EQ(made.blue_diff, expected.blue_diff) << what;
+  EXPECT_EQ(made.red_diff, expected.red_diff) << what;
+}
+
+YccFrame scaled_planes(const Downscaler& downscaler, const std::vector<std::uint8_t>& pixels, std::size_t row_bytes) {
+  YccFrame ycc;
+  ycc.resize(downscaler.output().width, downscaler.output().height);
+  ycc.rgb_samples.resize(downscaler.rgb_sample_count());
+  downscaler.scale_rows_ycc(pixels.data(), row_bytes, 0, downscaler.output().height, ycc);
+  return ycc;
+}
+
 TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
-  // Two rows of every width up to 8192, reduced to the streamed width and to two narrower
+  // Three rows of every width up to 8192, reduced to the streamed width and to two narrower
   // ones: the vector path makes each row but its last few pixels, whatever the reduction, and
-  // writes nothing past the picture.
+  // writes nothing past the picture. Into planes too, as libjpeg makes them of those pixels:
+  // a pair of rows, a last row of its own, the tail and the edges out to whole blocks.
   const std::size_t max_widths[] = {1600, 1280, 719};
-  auto pixels = noise(8192 * 2 * 4 + 64, 8);
+  auto pixels = noise(8192 * 3 * 4 + 64, 8);
   for (std::size_t max_width : max_widths) {
     for (std::size_t width = 1; width <= 8192; ++width) {
-      PictureSize out = scaled_size(width, 2, max_width, 900);
-      Downscaler downscaler({width, 2}, out);
+      PictureSize out = scaled_size(width, 3, max_width, 900);
+      Downscaler downscaler({width, 3}, out);
       if (__builtin_cpu_supports("avx2")) {
         ASSERT_GE(downscaler.vector_columns() + 9, out.width) << width << " into " << out.width;
       }
       std::vector<std::uint8_t> rgb(out.width * out.height * 3);
       downscaler.scale_rows(pixels.data(), width * 4 + 4, 0, out.height, rgb.data());
-      ASSERT_EQ(rgb, reference_rgb(pixels, width, 2, width * 4 + 4, out)) << width << " into " << out.width;
+      std::string what = std::to_string(width) + " into " + std::to_string(out.width);
+      ASSERT_EQ(rgb, reference_rgb(pixels, width, 3, width * 4 + 4, out)) << what;
+      RgbFrame frame{.rgb = std::move(rgb), .width = out.width, .height = out.height};
+      ASSERT_NO_FATAL_FAILURE(expect_planes_of_rgb(scaled_planes(downscaler, pixels, width * 4 + 4), frame, what));
     }
   }
 }
@@ -172,6 +197,59 @@ TEST(Downscale, MadeInPartsAsTheSourceArrives) {
     done = ready;
   }
   EXPECT_EQ(rgb, downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900)->rgb);
+}
+
+TEST(Downscale, PlanesOfWholeScreensAsLibjpegMakesThem) {
+  struct Case {
+    std::size_t width, height;
+  };
+  const Case cases[] = {{1920, 1080}, {1280, 720}, {2560, 1440}, {3840, 2160}, {1280, 1024}, {3840, 1600},
+                        {1366, 768},  {1351, 901}, {17, 5},      {1, 1},       {2, 1000},   {1000, 2}};
+  for (const Case& c : cases) {
+    auto pixels = noise(c.width * c.height * 4, static_cast<unsigned>(c.width + c.height));
+    auto rgb = downscale_bgra_to_rgb(pixels, c.width, c.height, 1600, 900);
+    ASSERT_TRUE(rgb);
+    Downscaler downscaler({c.width, c.height}, {rgb->width, rgb->height});
+    expect_planes_of_rgb(scaled_planes(downscaler, pixels, c.width * 4), *rgb,
+                         std::to_string(c.width) + "x" + std::to_string(c.height));
+  }
+}
+
+TEST(Downscale, PlanesMadeInPartsAsTheSourceArrives) {
+  auto pixels = noise(1920 * 1080 * 4, 6);
+  Downscaler downscaler({1920, 1080}, {1600, 900});
+  YccFrame ycc;
+  ycc.resize(1600, 900);
+  std::size_t done = 0;
+  std::vector<std::size_t> steps;
+  for (std::size_t arrived = 67; done < 900; arrived = std::min<std::size_t>(arrived + 67, 1080)) {
+    std::size_t ready = downscaler.ycc_rows_within(arrived);
+    steps.push_back(ready);
+    downscaler.scale_rows_ycc(pixels.data(), 1920 * 4, done, ready, ycc);
+    done = ready;
+  }
+  // Rows in pairs, as chroma takes two: 67 source rows give output rows 0-55, of which 56 count.
+  EXPECT_EQ(steps.front(), 56u);
+  for (std::size_t ready : steps) EXPECT_EQ(ready % 2, 0u);
+  expect_planes_of_rgb(ycc, *downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900), "in parts");
+}
+
+TEST(Downscale, ChosenRgbBytesOfThePlanesPicture) {
+  // Bytes of the RGB picture the planes stand for, read from the source as the rows are made:
+  // the first and last, both ends of a row, every channel, and some past the picture (ignored).
+  auto pixels = noise(2560 * 1440 * 4, 7);
+  auto rgb = downscale_bgra_to_rgb(pixels, 2560, 1440, 1600, 900);
+  Downscaler downscaler({2560, 1440}, {1600, 900});
+  std::vector<std::uint32_t> offsets = {0, 1, 2, 4799, 4800, 4801, 123457, 1600 * 900 * 3 - 1};
+  for (std::uint32_t offset = 5; offset < 1600 * 900 * 3; offset += 449) offsets.push_back(offset);
+  std::sort(offsets.begin(), offsets.end());
+  downscaler.sample_rgb_bytes(offsets);
+  ASSERT_EQ(downscaler.rgb_sample_count(), offsets.size());
+  offsets.push_back(1600 * 900 * 3);
+  downscaler.sample_rgb_bytes(offsets);
+  ASSERT_EQ(downscaler.rgb_sample_count(), offsets.size() - 1);
+  YccFrame ycc = scaled_planes(downscaler, pixels, 2560 * 4);
+  for (std::size_t i = 0; i + 1 < offsets.size(); ++i) ASSERT_EQ(ycc.rgb_samples[i], rgb->rgb[offsets[i]]) << offsets[i];
 }
 
 }  // namespace
