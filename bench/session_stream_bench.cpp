@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "crypto/x25519.h"
-#include "net/tunnel_thread.h"
+#include "net/session_thread.h"
 #include "picture_bench.h"
 #include "root_pictures.h"
 #include "support/temp_dir.h"

@@ -40,4 +40,14 @@ std::thread spawn_thread(std::string name, std::function<void()> body, std::sour
   });
 }
 
+std::expected<void, std::error_code> spawn_detached_thread(std::string name, std::function<void()> body,
+                                                           std::source_location where) {
+  try {
+    spawn_thread(std::move(name), std::move(body), where).detach();
+  } catch (const std::system_error& error) {
+    return std::unexpected(error.code());
+  }
+  return {};
+}
+
 }  // namespace tavro

@@ -13,7 +13,27 @@ using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
 using Digest32 = std::array<std::uint8_t, 32>;
-using PublicKey = std::array<std::uint8_t, 32>;
+
+// An X25519 public key: a type of its own, so that a digest or other 32 bytes becomes one only
+// on purpose.
+class PublicKey {
+ public:
+  static constexpr std::size_t kBytes = 32;
+
+  PublicKey() = default;
+  explicit PublicKey(const std::array<std::uint8_t, kBytes>& bytes) : bytes_(bytes) {}
+
+  std::uint8_t* data() { return bytes_.data(); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  static constexpr std::size_t size() { return kBytes; }
+  ByteView view() const { return ByteView(bytes_); }
+  const std::array<std::uint8_t, kBytes>& array() const { return bytes_; }
+
+  friend bool operator==(const PublicKey&, const PublicKey&) = default;
+
+ private:
+  std::array<std::uint8_t, kBytes> bytes_{};
+};
 
 // Overwrites memory in a way the optimiser keeps.
 void wipe(void* data, std::size_t size);

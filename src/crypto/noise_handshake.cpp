@@ -39,9 +39,9 @@ std::optional<NoiseHandshake> NoiseHandshake::start(NoiseRole role, const NoiseS
   // The pre-message "<- s": the responder's static key, known to the initiator beforehand.
   if (role == NoiseRole::Initiator) {
     handshake.remote_static_ = setup.remote_static;
-    handshake.symmetric_.mix_hash(*setup.remote_static);
+    handshake.symmetric_.mix_hash(setup.remote_static->view());
   } else {
-    handshake.symmetric_.mix_hash(handshake.local_static_public_);
+    handshake.symmetric_.mix_hash(handshake.local_static_public_.view());
   }
   return handshake;
 }
@@ -68,8 +68,8 @@ bool NoiseHandshake::ensure_ephemeral() {
 }
 
 void NoiseHandshake::mix_ephemeral(const PublicKey& ephemeral_public) {
-  symmetric_.mix_hash(ephemeral_public);
-  if (psk2_) symmetric_.mix_key(ephemeral_public);
+  symmetric_.mix_hash(ephemeral_public.view());
+  if (psk2_) symmetric_.mix_key(ephemeral_public.view());
 }
 
 bool NoiseHandshake::mix_dh(const Key32& private_key, const std::optional<PublicKey>& public_key) {
@@ -90,11 +90,11 @@ bool NoiseHandshake::mix_static_static() {
 
 bool NoiseHandshake::write_steps(ByteView payload, Bytes& out) {
   if (!ensure_ephemeral()) return false;
-  out.insert(out.end(), ephemeral_public_.begin(), ephemeral_public_.end());
+  out.insert(out.end(), ephemeral_public_.data(), ephemeral_public_.data() + kDhBytes);
   mix_ephemeral(ephemeral_public_);
   if (step_ == 0) {
     if (!mix_dh(ephemeral_, remote_static_)) return false;  // es
-    if (!symmetric_.encrypt_and_hash(local_static_public_, out)) return false;  // s
+    if (!symmetric_.encrypt_and_hash(local_static_public_.view(), out)) return false;  // s
     if (!mix_static_static()) return false;  // ss
   } else {
     if (!mix_dh(ephemeral_, remote_ephemeral_)) return false;  // ee
@@ -108,7 +108,7 @@ bool NoiseHandshake::write_steps(ByteView payload, Bytes& out) {
 bool NoiseHandshake::read_steps(ByteView message, std::size_t max_payload_bytes, Bytes& payload) {
   if (message.size() > kNoiseMaxMessageBytes || message.size() < kDhBytes) return false;
   PublicKey remote_ephemeral{};
-  std::copy_n(message.begin(), kDhBytes, remote_ephemeral.begin());
+  std::copy_n(message.begin(), kDhBytes, remote_ephemeral.data());
   remote_ephemeral_ = remote_ephemeral;
   ByteView rest = message.subspan(kDhBytes);
   mix_ephemeral(remote_ephemeral);
@@ -117,7 +117,8 @@ bool NoiseHandshake::read_steps(ByteView message, std::size_t max_payload_bytes,
     std::size_t sealed_static = symmetric_.sealed_size(kDhBytes);
     if (rest.size() < sealed_static) return false;
     PublicKey remote_static{};
-    if (!symmetric_.decrypt_and_hash(rest.first(sealed_static), remote_static)) return false;  // s
+    std::span<std::uint8_t> remote_static_bytes(remote_static.data(), kDhBytes);
+    if (!symmetric_.decrypt_and_hash(rest.first(sealed_static), remote_static_bytes)) return false;  // s
     if (known_peer_ && remote_static != known_peer_->public_key) return false;
     remote_static_ = remote_static;
     rest = rest.subspan(sealed_static);

@@ -6,8 +6,8 @@
 
 #include "base/shared.h"
 #include "crypto/bytes.h"
-#include "helper/helper_state.h"
-#include "helper/helper_status.h"
+#include "helper/action_status.h"
+#include "helper/service_state.h"
 
 namespace tavro::helper {
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -120,13 +119,11 @@ void desktop_agent_main() {
     // Only root's programs of this session are served; the others are closed without a verdict.
     if (!peer || peer->uid != 0 || os::process_session(peer->pid) != session) continue;
     connection->set_send_buffer(kPipeSendBufferBytes);
-    try {
-      spawn_thread("agent-client", [client = std::make_shared<os::LocalConnection>(std::move(*connection)),
-                                    pid = peer->pid] { agent_client_thread(*client, pid); })
-          .detach();
-    } catch (const std::system_error&) {
-      // No thread for it: the connection closes here and the client tries again later.
-    }
+    // Without a thread the connection closes here, and the client tries again later.
+    static_cast<void>(spawn_detached_thread(
+        "agent-client", [client = std::make_shared<os::LocalConnection>(std::move(*connection)), pid = peer->pid] {
+          agent_client_thread(*client, pid);
+        }));
   }
 }
 

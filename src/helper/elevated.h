@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/shared.h"
-#include "helper/helper_status.h"
+#include "helper/action_status.h"
 #include "os/elevation.h"
 #include "os/process.h"
 

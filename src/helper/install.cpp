@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "helper/constants.h"
-#include "helper/helper_state.h"
 #include "helper/leftover_agents.h"
 #include "helper/log_helper.h"
 #include "helper/program_folder.h"
+#include "helper/service_state.h"
 #include "os/exclusive_lock.h"
 #include "os/file_copy.h"
 #include "os/process.h"

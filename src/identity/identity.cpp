@@ -39,13 +39,13 @@ std::expected<crypto::Bytes, std::optional<std::string>> read_identity_file(cons
 Identity from_bytes(crypto::ByteView bytes) {
   Identity identity;
   std::copy_n(bytes.begin(), 32, identity.private_key.data());
-  std::copy_n(bytes.begin() + 32, 32, identity.public_key.begin());
+  std::copy_n(bytes.begin() + 32, 32, identity.public_key.data());
   return identity;
 }
 
 crypto::Bytes to_bytes(const Identity& identity) {
   crypto::Bytes bytes(identity.private_key.data(), identity.private_key.data() + 32);
-  bytes.insert(bytes.end(), identity.public_key.begin(), identity.public_key.end());
+  bytes.insert(bytes.end(), identity.public_key.data(), identity.public_key.data() + 32);
   return bytes;
 }
 

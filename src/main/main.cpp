@@ -42,6 +42,21 @@ int main(int argc, char** argv) {
 
   int exit_code = 2;
   tavro::run_guarded([&] { exit_code = run_mode(arguments, screenshot); }, std::source_location::current());
-  // The session, relay and agent threads are not waited for.
+  // The threads started detached are not waited for; they stop wherever they are. Each, with who
+  // starts it and when it ends by itself:
+  // - "tunnel", the partner session (the window, at start): ends its session once the window's
+  //   command sender is gone;
+  // - the screen sender, unnamed (the session thread, for each session in which this PC is
+  //   controlled): when the session ends and sets its stop flag;
+  // - a relay lookup, unnamed (the session thread, for each search by ID with a relay link): when
+  //   the relay has answered;
+  // - "relay", the relay client (the window, at start): stops its tunnel once the window's command
+  //   sender is gone;
+  // - "wireguard", the relay's tunnel (the relay thread, each time it brings the tunnel up): when
+  //   the relay thread stops it;
+  // - the helper setup, unnamed (the window, at start): once the setup has run;
+  // - a helper action, unnamed (the window, for Install or Remove): when the action is over;
+  // - "agent-client" (the desktop agent, for each connection it accepts): when that closes.
+  // The service joins its own loop before its mode returns.
   tavro::os::end_process(exit_code);
 }

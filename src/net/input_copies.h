@@ -4,19 +4,17 @@
 // release), so each press goes out three times, each release three times and again over the
 // next seconds; the partner applies the first copy that arrives. Moves (each holds the whole
 // position) and wheel steps (they add up) go once.
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "base/clock.h"
 #include "net/input_event.h"
 
 namespace tavro::net {
 
 class InputCopies {
  public:
-  using Instant = std::chrono::steady_clock::time_point;
-
   // What goes out now for an event made now, in this order: the early copies still owed of
   // earlier events, so that no event overtakes an earlier one whichever copy comes through;
   // before a new press, the release of a modifier once more while it has copies owed; then the

@@ -1,7 +1,5 @@
 #include "net/net_state.h"
 
-#include <system_error>
-
 #include "base/crash.h"
 #include "base/log.h"
 #include "base/thread.h"
@@ -19,11 +17,7 @@ NetEnvironment complete_environment(NetEnvironment env) {
   if (!env.now) env.now = [] { return std::chrono::steady_clock::now(); };
   if (!env.run_detached) {
     env.run_detached = [](std::function<void()> task) {
-      try {
-        spawn_thread("", std::move(task)).detach();
-      } catch (const std::system_error&) {
-        fail_invariant("relay lookup thread");
-      }
+      if (!spawn_detached_thread("", std::move(task))) fail_invariant("relay lookup thread");
     };
   }
   if (!env.start_screen_sender) env.start_screen_sender = start_screen_sender;

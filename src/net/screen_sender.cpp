@@ -1,5 +1,7 @@
 #include "net/screen_sender.h"
 
+#include <system_error>
+
 #include "base/thread.h"
 #include "net/screen_sender_loop.h"
 
@@ -12,8 +14,10 @@ void screen_sender_thread(StopFlag stop, std::shared_ptr<SessionSender> sender) 
 }
 
 void start_screen_sender(StopFlag stop, std::shared_ptr<SessionSender> sender) {
-  spawn_thread("", [stop = std::move(stop), sender = std::move(sender)] { screen_sender_thread(stop, sender); })
-      .detach();
+  auto started = spawn_detached_thread(
+      "", [stop = std::move(stop), sender = std::move(sender)] { screen_sender_thread(stop, sender); });
+  // Out through the session thread's guard, which reports it.
+  if (!started) throw std::system_error(started.error());
 }
 
 }  // namespace tavro::net

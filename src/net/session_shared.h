@@ -1,9 +1,7 @@
 #pragma once
 // The records that cross from the session thread to the UI and back.
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,17 +9,13 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/clock.h"
 #include "base/shared.h"
 #include "net/address.h"
 #include "net/input_event.h"
 #include "net/remote_frame.h"
 
 namespace tavro::net {
-
-using Instant = std::chrono::steady_clock::time_point;
-
-// Asks the GUI for a new frame; callable from any thread.
-using RepaintCallback = std::function<void()>;
 
 struct SessionStatus {
   struct Idle {

@@ -56,7 +56,7 @@ std::optional<Probe> parse_probe(ByteView datagram) {
 std::optional<ProbeReply> parse_probe_reply(ByteView datagram) {
   if (!is_kind(datagram, DatagramKind::ProbeReply)) return std::nullopt;
   ProbeReply reply{.asked_id = read_le<std::uint32_t>(datagram, 1)};
-  std::copy_n(datagram.begin() + 5, reply.static_key.size(), reply.static_key.begin());
+  std::copy_n(datagram.begin() + 5, reply.static_key.size(), reply.static_key.data());
   return reply;
 }
 
@@ -91,7 +91,7 @@ Bytes build_probe_reply(identity::Id asked_id, const crypto::PublicKey& static_k
   Bytes datagram(kProbeReplyBytes);
   datagram[0] = static_cast<std::uint8_t>(DatagramKind::ProbeReply);
   write_le<std::uint32_t>(datagram, 1, asked_id);
-  std::copy(static_key.begin(), static_key.end(), datagram.begin() + 5);
+  std::copy_n(static_key.data(), static_key.size(), datagram.begin() + 5);
   return datagram;
 }
 

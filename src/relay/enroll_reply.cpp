@@ -20,7 +20,7 @@ const std::string* text_member(const Json& reply, std::string_view key) {
 
 crypto::PublicKey hub_key_of(const Json& reply) {
   if (const std::string* text = text_member(reply, "server_pubkey")) {
-    if (auto key = wg::parse_wg_key(*text)) return key->array();
+    if (auto key = wg::parse_wg_key(*text)) return crypto::PublicKey(key->array());
   }
   return built_in_hub_public_key();
 }
@@ -34,7 +34,7 @@ std::string endpoint_of(const Json& reply, const ResolveEndpoint& resolve) {
 }  // namespace
 
 crypto::PublicKey built_in_hub_public_key() {
-  static const crypto::PublicKey key = wg::parse_wg_key(kBuiltInHubPublicKey)->array();
+  static const crypto::PublicKey key(wg::parse_wg_key(kBuiltInHubPublicKey)->array());
   return key;
 }
 

@@ -16,7 +16,7 @@ const crypto::Key32& pending_key(RelayThreadState& state) {
 
 std::expected<std::optional<Json>, RelayError> send_enroll(RelayThreadState& state, const RelayClient& client) {
   crypto::PublicKey public_key = wg::public_key_from_private(pending_key(state));
-  return relay_request(client, "POST", "/enroll", Json{{"public_key", crypto::base64_encode(public_key)}});
+  return relay_request(client, "POST", "/enroll", Json{{"public_key", crypto::base64_encode(public_key.view())}});
 }
 
 void plan_retry(RelayThreadState& state, const RelayError& error) {

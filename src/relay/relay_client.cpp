@@ -102,11 +102,7 @@ RelayHandle start_relay(std::optional<std::filesystem::path> data_folder, std::s
                         RelayEnvironment env) {
   RelayParts parts = make_relay(std::move(data_folder), std::move(base_url), std::move(repaint), std::move(env));
   std::shared_ptr<RelayThreadState> state(std::move(parts.state));
-  try {
-    spawn_thread("relay", [state] { relay_thread_main(*state); }).detach();
-  } catch (const std::system_error&) {
-    fail_invariant("relay thread");
-  }
+  if (!spawn_detached_thread("relay", [state] { relay_thread_main(*state); })) fail_invariant("relay thread");
   return std::move(parts.handle);
 }
 
@@ -203,7 +199,7 @@ void start_tunnel(RelayThreadState& state, wg::WireGuardConfig config) {
   state.status->with([&](RelayStatus& status) {
     status.address = config.address;
     status.endpoint = config.endpoint;
-    status.public_key = wg::key_to_base64(wg::tunnel_config_public_key(config));
+    status.public_key = wg::key_to_base64(wg::tunnel_config_public_key(config).array());
     status.imported = !config.device_id.has_value();
   });
   auto started = state.env.start_engine(config, std::move(candidates), state.datagrams);

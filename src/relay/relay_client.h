@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/clock.h"
 #include "base/shared.h"
 #include "crypto/bytes.h"
 #include "relay/enroll_reply.h"
@@ -26,8 +27,6 @@
 
 namespace tavro::relay {
 
-using Instant = std::chrono::steady_clock::time_point;
-using RepaintCallback = std::function<void()>;
 using TokenSlot = Shared<std::optional<std::string>>;
 using StartEngineFn = std::function<std::expected<std::shared_ptr<wg::WireGuardEngine>, std::string>(
     wg::WireGuardConfig, std::vector<wg::UdpEndpoint>, Sender<wg::TunnelDatagram>)>;

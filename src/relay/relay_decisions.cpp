@@ -33,8 +33,8 @@ EnrollFailure enroll_failure(const RelayError& error, std::uint32_t failure_coun
   return {EnrollFailure::Retry{delay, count, std::move(text)}};
 }
 
-RelayState tunnel_check_state(std::optional<std::chrono::steady_clock::time_point> last_handshake,
-                              std::chrono::steady_clock::time_point now) {
+RelayState tunnel_check_state(std::optional<Instant> last_handshake,
+                              Instant now) {
   if (last_handshake && now - *last_handshake < kTunnelUpWithin) return {RelayState::Online{}};
   return {RelayState::Connecting{}};
 }

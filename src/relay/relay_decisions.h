@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/clock.h"
 #include "relay/relay_error.h"
 #include "relay/relay_identity.h"
 #include "relay/relay_status.h"
@@ -43,8 +44,8 @@ EnrollFailure enroll_failure(const RelayError& error, std::uint32_t failure_coun
 std::chrono::seconds enroll_backoff(std::uint32_t failure_count);
 
 // The state the tunnel check gives: Online while the last handshake is under 180 s old.
-RelayState tunnel_check_state(std::optional<std::chrono::steady_clock::time_point> last_handshake,
-                              std::chrono::steady_clock::time_point now);
+RelayState tunnel_check_state(std::optional<Instant> last_handshake,
+                              Instant now);
 
 // Whether the check may change this state (only Connecting and Online are its own).
 bool tunnel_check_applies(const RelayState& current);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "helper/helper_state.h"
+#include "helper/service_state.h"
 #include "ui/status_texts.h"
 
 namespace tavro::ui {

@@ -2,8 +2,6 @@
 
 #include <imgui.h>
 
-#include <system_error>
-
 #include "base/crash.h"
 #include "base/thread.h"
 #include "ui/app.h"
@@ -18,13 +16,11 @@ using helper::HelperState;
 
 void run_helper_action(const helper::SharedHelperStatus& status, const HelperAction& action, HelperActionBody body) {
   status->with([](helper::HelperStatus& value) { value = helper::HelperStatus{.busy = true, .message = {}}; });
-  try {
-    spawn_thread({}, [status, body, helper_switch = std::string(action.helper_switch),
-                      success = std::string(action.success_text)] { body(helper_switch, success, status); })
-        .detach();
-  } catch (const std::system_error&) {
-    fail_invariant("helper action thread");
-  }
+  auto started = spawn_detached_thread({}, [status, body, helper_switch = std::string(action.helper_switch),
+                                            success = std::string(action.success_text)] {
+    body(helper_switch, success, status);
+  });
+  if (!started) fail_invariant("helper action thread");
 }
 
 namespace {

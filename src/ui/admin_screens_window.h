@@ -3,9 +3,9 @@
 // that install, update or remove it through an elevated run of this executable.
 #include <string>
 
+#include "helper/action_status.h"
 #include "helper/elevated.h"
-#include "helper/helper_state.h"
-#include "helper/helper_status.h"
+#include "helper/service_state.h"
 #include "ui/admin_screens_texts.h"
 
 namespace tavro::ui {

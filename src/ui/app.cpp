@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "base/log.h"
 #include "base/ready_file.h"
@@ -14,7 +15,7 @@
 #include "identity/data_dir.h"
 #include "identity/identity.h"
 #include "identity/password.h"
-#include "net/tunnel_thread.h"
+#include "net/session_thread.h"
 #include "net/udp_socket.h"
 #include "relay/constants.h"
 #include "relay/relay_client.h"
@@ -218,13 +219,15 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
     app->session = std::move(session);
     view = screenshot_view(os::env_var(kShowVariable));
     if (shows_sample_session(view)) {
-      app->session->with([](net::SessionState& state) { write_sample_session(state, net::Instant::clock::now()); });
+      app->session->with([](net::SessionState& state) { write_sample_session(state, Instant::clock::now()); });
     }
     app->screenshot = ScreenshotState{*screenshot_path};
   }
   app->helper_status = helper::make_helper_status();
   if (!screenshot_mode) {
-    spawn_thread("", [status = app->helper_status] { helper::helper_setup_thread(status); }).detach();
+    auto started = spawn_detached_thread("", [status = app->helper_status] { helper::helper_setup_thread(status); });
+    // Out of the window's run, which reports it and ends the window.
+    if (!started) throw std::system_error(started.error());
   }
   app->local_id = identity::keypair_id(identity);
   app->bar_hidden = view == ScreenshotView::SessionHidden;

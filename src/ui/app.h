@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "helper/helper_status.h"
+#include "helper/action_status.h"
 #include "identity/id.h"
 #include "net/session_shared.h"
 #include "relay/relay_command.h"

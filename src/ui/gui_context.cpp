@@ -7,13 +7,13 @@
 
 namespace tavro::ui {
 
-GuiContext::GuiContext(DrawingLayer& layer, std::shared_ptr<WakeUp> wake_up)
-    : layer_(layer), wake_up_(std::move(wake_up)) {}
+GuiContext::GuiContext(DrawingLayer& layer, std::shared_ptr<WakeUp> wake_up, Now now)
+    : layer_(layer), wake_up_(std::move(wake_up)), now_(std::move(now)) {}
 
-void GuiContext::request_repaint() { next_frame_at_ = Clock::now(); }
+void GuiContext::request_repaint() { next_frame_at_ = now_(); }
 
 void GuiContext::request_repaint_after(std::chrono::milliseconds delay) {
-  Clock::time_point at = Clock::now() + delay;
+  Clock::time_point at = now_() + delay;
   next_frame_at_ = next_frame_at_ ? std::min(*next_frame_at_, at) : at;
 }
 

@@ -34,8 +34,10 @@ struct WindowCommands {
 class GuiContext {
  public:
   using Clock = std::chrono::steady_clock;
+  // What repaint requests are timed by: the monotonic clock, or a test's manual one.
+  using Now = std::function<Clock::time_point()>;
 
-  GuiContext(DrawingLayer& layer, std::shared_ptr<WakeUp> wake_up);
+  GuiContext(DrawingLayer& layer, std::shared_ptr<WakeUp> wake_up, Now now = Clock::now);
 
   // GUI thread only.
   void request_repaint();
@@ -82,6 +84,7 @@ class GuiContext {
 
   DrawingLayer& layer_;
   std::shared_ptr<WakeUp> wake_up_;
+  Now now_;
   std::optional<Clock::time_point> next_frame_at_;
   WindowCommands commands_;
   std::map<std::string, ImTextureID, std::less<>> kept_textures_;

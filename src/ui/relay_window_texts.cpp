@@ -9,7 +9,7 @@
 namespace tavro::ui {
 namespace {
 
-std::uint64_t whole_seconds_since(std::chrono::steady_clock::time_point then, std::chrono::steady_clock::time_point now) {
+std::uint64_t whole_seconds_since(Instant then, Instant now) {
   if (then >= now) return 0;
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now - then).count());
 }
@@ -33,7 +33,7 @@ ColouredText relay_state_line(const relay::RelayState& state) {
 
 std::vector<std::pair<std::string, std::string>> relay_grid_rows(std::optional<std::uint32_t> partner_id, bool imported,
                                                                  const std::optional<wg::WireGuardStatus>& stats,
-                                                                 std::chrono::steady_clock::time_point now) {
+                                                                 Instant now) {
   std::string id_text = partner_id ? identity::format_id(*partner_id) : imported ? "imported settings" : "not joined yet";
   std::vector<std::pair<std::string, std::string>> rows{{"Partner ID", id_text}};
   if (!stats) return rows;

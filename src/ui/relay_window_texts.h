@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
 #include "relay/relay_status.h"
 #include "ui/status_texts.h"
 #include "wg/engine.h"
@@ -49,7 +50,7 @@ ColouredText relay_state_line(const relay::RelayState& state);
 // The rows of the grid: label and value.
 std::vector<std::pair<std::string, std::string>> relay_grid_rows(std::optional<std::uint32_t> partner_id, bool imported,
                                                                  const std::optional<wg::WireGuardStatus>& stats,
-                                                                 std::chrono::steady_clock::time_point now);
+                                                                 Instant now);
 
 // "Join the relay" before this PC has ever joined, else "Reconnect".
 std::string_view relay_first_button(const relay::RelayStatus& status);

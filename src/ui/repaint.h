@@ -2,15 +2,12 @@
 // Wake-ups of the GUI loop from any thread.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 
-namespace tavro::ui {
+#include "base/clock.h"
 
-// Asks the GUI for a new frame as soon as possible; safe to call from any thread, also
-// after the window has closed (then it does nothing).
-using RepaintCallback = std::function<void()>;
+namespace tavro::ui {
 
 // The loop's wake-up: one SDL user event, posted at most once until the loop takes it.
 class WakeUp {

@@ -37,7 +37,7 @@ std::vector<std::uint8_t> make_demo_desktop_image(std::uint32_t width, std::uint
   return pixels;
 }
 
-void write_sample_session(net::SessionState& state, net::Instant now) {
+void write_sample_session(net::SessionState& state, Instant now) {
   state.frame = net::RemoteFrame{make_demo_desktop_image(kSamplePictureWidth, kSamplePictureHeight),
                                  kSamplePictureWidth, kSamplePictureHeight};
   state.frame_seq = 1;

@@ -28,6 +28,6 @@ bool shows_sample_session(ScreenshotView view);
 std::vector<std::uint8_t> make_demo_desktop_image(std::uint32_t width, std::uint32_t height);
 
 // The sample session written into the screenshot mode's shared state, as of now.
-void write_sample_session(net::SessionState& state, net::Instant now);
+void write_sample_session(net::SessionState& state, Instant now);
 
 }  // namespace tavro::ui

@@ -44,7 +44,7 @@ float button_width(const std::string& label) {
 float spacing() { return ImGui::GetStyle().ItemSpacing.x; }
 
 std::uint64_t elapsed_now(const SessionCounters& counters) {
-  return elapsed_seconds(counters.connected_since, net::Instant::clock::now());
+  return elapsed_seconds(counters.connected_since, Instant::clock::now());
 }
 
 // A bar's two texts as drawn, the first one strong.

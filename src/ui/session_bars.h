@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kBarButtonColour = 0x243B5A;
 inline constexpr float kBarMarginX = 12.0f;
 
 struct SessionCounters {
-  std::optional<net::Instant> connected_since;
+  std::optional<Instant> connected_since;
   std::uint64_t bytes_received = 0;
   std::uint64_t bytes_sent = 0;
   std::uint64_t chat_received = 0;

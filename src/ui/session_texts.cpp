@@ -19,7 +19,7 @@ std::string with_unit(double value, int decimals, const char* unit) {
 
 }  // namespace
 
-std::uint64_t elapsed_seconds(const std::optional<net::Instant>& connected_since, net::Instant now) {
+std::uint64_t elapsed_seconds(const std::optional<Instant>& connected_since, Instant now) {
   if (!connected_since || now < *connected_since) return 0;
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now - *connected_since).count());
 }

@@ -10,7 +10,7 @@
 namespace tavro::ui {
 
 // Whole seconds since the session was confirmed; 0 without a start.
-std::uint64_t elapsed_seconds(const std::optional<net::Instant>& connected_since, net::Instant now);
+std::uint64_t elapsed_seconds(const std::optional<Instant>& connected_since, Instant now);
 
 // "MM:SS", minutes not wrapping into hours: 3600 s reads 60:00.
 std::string elapsed_text(std::uint64_t seconds);

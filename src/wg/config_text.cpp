@@ -134,7 +134,7 @@ struct Reader {
     } else if (equals_ignoring_case(key, "PublicKey")) {
       auto parsed = parse_wg_key(value);
       if (!parsed) return parsed.error();
-      config.peer_public_key = parsed->array();
+      config.peer_public_key = crypto::PublicKey(parsed->array());
       public_key_seen = true;
     } else if (equals_ignoring_case(key, "AllowedIPs")) {
       collect_cidr_list(value, config.allowed_ips);
@@ -213,7 +213,7 @@ std::string write_tunnel_config(const WireGuardConfig& config) {
   text += "Address = " + format_ipv4(config.address) + "/32\n";
   text += "\n";
   text += "[Peer]\n";
-  text += "PublicKey = " + key_to_base64(config.peer_public_key) + "\n";
+  text += "PublicKey = " + key_to_base64(config.peer_public_key.array()) + "\n";
   if (config.preshared_key) text += "PresharedKey = " + key_to_base64(config.preshared_key->array()) + "\n";
   text += "Endpoint = " + config.endpoint + "\n";
   text += "AllowedIPs = " + format_allowed_ips(config.allowed_ips) + "\n";

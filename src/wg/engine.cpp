@@ -1,7 +1,6 @@
 #include "wg/engine.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include "base/thread.h"
@@ -69,11 +68,8 @@ std::expected<std::shared_ptr<WireGuardEngine>, std::string> start_engine_with(W
   if (candidates.empty()) return std::unexpected("Can't find the relay at \"" + config.endpoint + "\"");
   io.socket->set_read_timeout(kReadTimeout);
   auto engine = make_engine(std::move(config), std::move(candidates), std::move(datagrams), std::move(io));
-  try {
-    spawn_thread("wireguard", [engine] { wireguard_thread_entry(engine); }).detach();
-  } catch (const std::system_error& error) {
-    return std::unexpected(std::string("Could not start the tunnel: ") + error.what());
-  }
+  auto started = spawn_detached_thread("wireguard", [engine] { wireguard_thread_entry(engine); });
+  if (!started) return std::unexpected("Could not start the tunnel: " + started.error().message());
   return engine;
 }
 

@@ -135,11 +135,11 @@ void write_transport_header(std::span<std::uint8_t, kTransportHeaderBytes> out, 
 }
 
 crypto::Digest32 mac1_key(const crypto::PublicKey& public_key) {
-  return crypto::blake2s_256({crypto::as_bytes(kMac1Label), public_key});
+  return crypto::blake2s_256({crypto::as_bytes(kMac1Label), public_key.view()});
 }
 
 crypto::Digest32 cookie_key(const crypto::PublicKey& public_key) {
-  return crypto::blake2s_256({crypto::as_bytes(kCookieLabel), public_key});
+  return crypto::blake2s_256({crypto::as_bytes(kCookieLabel), public_key.view()});
 }
 
 Mac mac16(crypto::ByteView key, crypto::ByteView data) {

@@ -2,16 +2,14 @@
 // The three tunnel sessions: current (used for sending), previous (replaced by the last
 // handshake this side initiated, still read) and next (answered as responder, waiting for
 // the hub's first data packet).
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
+#include "base/clock.h"
 #include "crypto/noise_transport.h"
 #include "crypto/replay_window.h"
 
 namespace tavro::wg {
-
-using Instant = std::chrono::steady_clock::time_point;
 
 struct TunnelSession {
   Instant created;

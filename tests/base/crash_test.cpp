@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "base/log.h"
@@ -107,6 +111,28 @@ TEST(Threads, OtherExceptionsAreReportedAsFailuresToo) {
   EXPECT_EQ(name, "<unnamed>");
   ASSERT_EQ(hook.reports().size(), 1u);
   EXPECT_EQ(hook.reports()[0].text, "bad input");
+}
+
+TEST(Threads, ADetachedThreadRunsOnUnderItsName) {
+  std::promise<std::string> name;
+  std::future<std::string> seen = name.get_future();
+  auto started = spawn_detached_thread("relay", [&name] { name.set_value(current_thread_name()); });
+  ASSERT_TRUE(started.has_value()) << started.error().message();
+  EXPECT_EQ(seen.get(), "relay");
+}
+
+// No process of its own left to the user, a child can start no thread.
+[[noreturn]] void start_a_thread_without_room() {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+  const rlimit none{0, 0};
+  if (::setrlimit(RLIMIT_NPROC, &none) != 0) std::_Exit(3);
+  auto started = spawn_detached_thread("relay", [] { std::_Exit(2); });
+  if (started) std::_Exit(1);
+  std::_Exit(started.error() == std::errc::resource_unavailable_try_again ? 0 : 4);
+}
+
+TEST(Threads, ADetachedThreadThatCannotStartGivesTheSystemsReason) {
+  EXPECT_EXIT(start_a_thread_without_room(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

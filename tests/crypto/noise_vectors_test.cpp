@@ -36,7 +36,7 @@ void check_vector(const nlohmann::json& vector) {
       NoiseSetup{.protocol_name = name,
                  .prologue = initiator_prologue,
                  .local_static = Key32(array_from_hex<32>(vector.at("init_static").get<std::string>())),
-                 .remote_static = array_from_hex<32>(vector.at("init_remote_static").get<std::string>()),
+                 .remote_static = PublicKey(array_from_hex<32>(vector.at("init_remote_static").get<std::string>())),
                  .psk = psk_of(vector, "init_psks"),
                  .ephemeral = Key32(array_from_hex<32>(vector.at("init_ephemeral").get<std::string>()))});
   auto responder = NoiseHandshake::start(
@@ -65,8 +65,8 @@ void check_vector(const nlohmann::json& vector) {
   ASSERT_TRUE(initiator->is_finished() && responder->is_finished());
   EXPECT_EQ(to_hex(initiator->handshake_hash()), vector.at("handshake_hash").get<std::string>());
   EXPECT_EQ(to_hex(responder->handshake_hash()), vector.at("handshake_hash").get<std::string>());
-  EXPECT_EQ(to_hex(*responder->remote_static()),
-            to_hex(*public_key_of(Key32(array_from_hex<32>(vector.at("init_static").get<std::string>())))));
+  EXPECT_EQ(to_hex(responder->remote_static()->array()),
+            to_hex(public_key_of(Key32(array_from_hex<32>(vector.at("init_static").get<std::string>())))->array()));
 
   // Transport messages alternate initiator, responder; each direction counts from 0.
   auto initiator_transport = initiator->into_transport();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "crypto/aead.h"
 #include "crypto/blake2s.h"
@@ -135,16 +136,22 @@ TEST(X25519, Rfc7748Vectors) {
        "4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742"},
   };
   for (const auto& c : cases) {
-    auto shared = x25519(Key32(array_from_hex<32>(c.scalar)), array_from_hex<32>(c.u));
+    auto shared = x25519(Key32(array_from_hex<32>(c.scalar)), PublicKey(array_from_hex<32>(c.u)));
     ASSERT_TRUE(shared.has_value()) << c.scalar;
     EXPECT_EQ(to_hex(shared->array()), c.result);
   }
 }
 
+// A digest or any other 32 bytes becomes a public key only on purpose, and a key is read as bytes
+// only on purpose.
+static_assert(!std::is_convertible_v<Digest32, PublicKey>);
+static_assert(!std::is_convertible_v<PublicKey, Digest32>);
+static_assert(!std::is_convertible_v<PublicKey, ByteView>);
+
 TEST(X25519, Rfc7748PublicKeys) {
   auto alice = public_key_of(Key32(array_from_hex<32>("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a")));
   ASSERT_TRUE(alice.has_value());
-  EXPECT_EQ(to_hex(*alice), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
+  EXPECT_EQ(to_hex(alice->array()), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
 }
 
 TEST(X25519, LowOrderPeerKeysGiveNoSharedSecret) {
@@ -155,7 +162,7 @@ TEST(X25519, LowOrderPeerKeysGiveNoSharedSecret) {
       "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // p - 1
       "e0eb7a7c3b41b8ae1656e3faf19fc46ada098deb9c32b1fd866205165f49b800",  // order 8
   };
-  for (const char* u : low_order) EXPECT_FALSE(x25519(scalar, array_from_hex<32>(u)).has_value()) << u;
+  for (const char* u : low_order) EXPECT_FALSE(x25519(scalar, PublicKey(array_from_hex<32>(u))).has_value()) << u;
 }
 
 // RFC 8439 Appendix A.5: its nonce 00000000 0102030405060708 is the Noise form of the counter

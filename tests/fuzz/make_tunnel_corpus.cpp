@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   save("config_written", crypto::as_bytes(wg::write_tunnel_config(pc)));
   save("config_wg_quick", crypto::as_bytes(std::string("[Interface]\r\nPrivateKey = ") + wg::key_to_base64(hub.private_key.array()) +
                                            "\r\nAddress = fd00::1/64, 10.10.0.1/16\r\nDNS = 1.1.1.1\r\n\r\n[Peer]\r\n"
-                                           "PublicKey = " + wg::key_to_base64(hub.peer_public_key) +
+                                           "PublicKey = " + wg::key_to_base64(hub.peer_public_key.array()) +
                                            "\r\nAllowedIPs = 0.0.0.0/0, ::/0\r\nEndpoint = relay.example:51824\r\n"
                                            "PersistentKeepalive = +25\r\n; comment\r\n[Peer]\r\nPublicKey = x\r\n"));
   save("cidr", crypto::as_bytes(std::string(" 10.10.0.0 / +16 ")));

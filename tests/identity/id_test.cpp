@@ -45,7 +45,7 @@ TEST(KeepDigits, KeepsOnlyAsciiDigitsInOrder) {
 TEST(IdFromPublicKey, AlwaysNineDigitsWithoutALeadingZero) {
   crypto::PublicKey key{};
   for (int i = 0; i < 2000; ++i) {
-    crypto::random_bytes(key);
+    crypto::random_bytes(std::span(key.data(), key.size()));
     Id id = id_from_public_key(key);
     ASSERT_GE(id, 100000000u);
     ASSERT_LE(id, 999999999u);
@@ -55,8 +55,9 @@ TEST(IdFromPublicKey, AlwaysNineDigitsWithoutALeadingZero) {
 TEST(IdFromPublicKey, IsFixedForEveryInstallation) {
   // Pins the label and the reduction: installations that disagree here cannot find each other.
   crypto::PublicKey zeros{};
-  crypto::PublicKey counting{};
-  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint8_t>(i);
+  std::array<std::uint8_t, crypto::PublicKey::kBytes> counting_bytes{};
+  for (std::size_t i = 0; i < counting_bytes.size(); ++i) counting_bytes[i] = static_cast<std::uint8_t>(i);
+  crypto::PublicKey counting(counting_bytes);
   EXPECT_EQ(id_from_public_key(zeros), 320490464u);
   EXPECT_EQ(id_from_public_key(counting), 294973426u);
 }

@@ -42,7 +42,7 @@ class IdentityFileTest : public ::testing::Test {
 
   static crypto::Bytes raw_pair(const Identity& identity) {
     crypto::Bytes bytes(identity.private_key.data(), identity.private_key.data() + 32);
-    bytes.insert(bytes.end(), identity.public_key.begin(), identity.public_key.end());
+    bytes.insert(bytes.end(), identity.public_key.data(), identity.public_key.data() + 32);
     return bytes;
   }
 

@@ -49,11 +49,11 @@ void PrintTo(const SentEvent& sent, std::ostream* out) {
 // copies every millisecond.
 std::vector<SentEvent> sent_over_four_seconds(const std::vector<MadeEvent>& made) {
   InputCopies copies;
-  const InputCopies::Instant start{};
+  const Instant start{};
   std::vector<SentEvent> sent;
   std::size_t next = 0;
   for (int ms = 0; ms <= 4000; ++ms) {
-    InputCopies::Instant now = start + std::chrono::milliseconds(ms);
+    Instant now = start + std::chrono::milliseconds(ms);
     for (; next < made.size() && made[next].ms == ms; ++next) {
       for (const InputEvent& event : copies.send(made[next].event, now)) sent.push_back({ms, event});
     }
@@ -116,7 +116,7 @@ TEST(InputCopies, WhatGoesOutAndWhen) {
 
 TEST(InputCopies, HoldsDownWhileAKeyOrButtonIsDownAsSent) {
   InputCopies copies;
-  InputCopies::Instant now{};
+  Instant now{};
   EXPECT_FALSE(copies.holds_down());
   copies.send(key(0x10, true), now);
   copies.send(button(1, true), now);

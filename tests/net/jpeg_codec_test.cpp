@@ -60,7 +60,7 @@ TEST(JpegCodec, DecodesIntoTheBytesOfAnEarlierPicture) {
     const std::uint8_t* memory = earlier.data();
     auto decoded = decode_jpeg_rgba(*jpeg, std::move(earlier));
     ASSERT_TRUE(decoded);
-    EXPECT_TRUE(decoded->rgba == fresh->rgba) << size;
+    EXPECT_EQ(decoded->rgba, fresh->rgba) << size;
     if (size >= fresh->rgba.size()) {
       EXPECT_EQ(decoded->rgba.data(), memory) << size;
     }
@@ -104,7 +104,7 @@ TEST(JpegCodec, SameBytesAsTheTurboJpegCompressItReplaced) {
     ASSERT_TRUE(expected) << picture.name;
     auto jpeg = encode_jpeg(picture.frame, picture.quality);
     ASSERT_TRUE(jpeg) << picture.name;
-    EXPECT_TRUE(*jpeg == *expected) << picture.name << ": " << jpeg->size() << " bytes, expected " << expected->size();
+    EXPECT_EQ(*jpeg, *expected) << picture.name << ": " << jpeg->size() << " bytes, expected " << expected->size();
   }
 }
 
@@ -130,7 +130,7 @@ TEST(JpegCodec, PlanesGiveTheBytesOfTheirRgbPicture) {
     ASSERT_TRUE(expected) << name;
     auto jpeg = encode_jpeg(platform::ycc_from_rgb(picture.frame), picture.quality);
     ASSERT_TRUE(jpeg) << name;
-    EXPECT_TRUE(*jpeg == *expected) << name << ": " << jpeg->size() << " bytes, expected " << expected->size();
+    EXPECT_EQ(*jpeg, *expected) << name << ": " << jpeg->size() << " bytes, expected " << expected->size();
   }
 }
 
@@ -144,7 +144,7 @@ TEST(JpegRowEncoder, PlanesInAnyStepsGiveTheSameBytes) {
     for (std::size_t rows = step; rows < planes.height; rows += step) encoder.add_rows(planes, rows);
     auto jpeg = encoder.finish(planes);
     ASSERT_TRUE(jpeg) << step;
-    EXPECT_TRUE(crypto::Bytes(jpeg->begin(), jpeg->end()) == expected) << step;
+    EXPECT_EQ(crypto::Bytes(jpeg->begin(), jpeg->end()), expected) << step;
   }
   // The kinds are not mixed within a picture; planes short of their size fail.
   encoder.start(planes, 60);
@@ -153,7 +153,7 @@ TEST(JpegRowEncoder, PlanesInAnyStepsGiveTheSameBytes) {
   platform::YccFrame short_planes = planes;
   short_planes.luma.resize(short_planes.luma.size() - 1);
   EXPECT_FALSE(encode_jpeg(short_planes, 60));
-  EXPECT_TRUE(encode_jpeg(planes, 60) == expected);
+  EXPECT_EQ(encode_jpeg(planes, 60), expected);
 }
 
 // The rows of a picture handed over in steps, as a capture makes them.
@@ -170,9 +170,9 @@ TEST(JpegRowEncoder, RowsInAnyStepsGiveTheSameBytes) {
   JpegRowEncoder encoder;  // one for all, as the sender keeps it
   platform::RgbFrame desktop = desktop_frame();
   auto expected = test::turbojpeg_reference(desktop, 60);
-  for (std::size_t step : {1u, 7u, 16u, 113u, 450u, 900u}) EXPECT_TRUE(encode_in_steps(encoder, desktop, step) == expected) << step;
+  for (std::size_t step : {1u, 7u, 16u, 113u, 450u, 900u}) EXPECT_EQ(encode_in_steps(encoder, desktop, step), expected) << step;
   platform::RgbFrame small = noise_frame(33, 31, 6);
-  EXPECT_TRUE(encode_in_steps(encoder, small, 5) == test::turbojpeg_reference(small, 60));
+  EXPECT_EQ(encode_in_steps(encoder, small, 5), test::turbojpeg_reference(small, 60));
   // Rows given again, or past the end, change nothing.
   encoder.start(small, 60);
   encoder.add_rows(small, 20);
@@ -180,7 +180,7 @@ TEST(JpegRowEncoder, RowsInAnyStepsGiveTheSameBytes) {
   encoder.add_rows(small, 200);
   auto jpeg = encoder.finish(small);
   ASSERT_TRUE(jpeg);
-  EXPECT_TRUE(crypto::Bytes(jpeg->begin(), jpeg->end()) == test::turbojpeg_reference(small, 60));
+  EXPECT_EQ(crypto::Bytes(jpeg->begin(), jpeg->end()), test::turbojpeg_reference(small, 60));
 }
 
 TEST(JpegRowEncoder, FailedOrDroppedPicturesLeaveItReady) {
@@ -210,7 +210,7 @@ TEST(JpegRowEncoder, FailedOrDroppedPicturesLeaveItReady) {
   EXPECT_TRUE(encoder.idle());
   encoder.start(other, 60);
   encoder.add_rows(other, 20);
-  EXPECT_TRUE(encode_in_steps(encoder, good, 16) == expected);
+  EXPECT_EQ(encode_in_steps(encoder, good, 16), expected);
   encoder.abort();  // nothing begun: nothing happens
   EXPECT_FALSE(encoder.finish(good));  // nor without a start
 }

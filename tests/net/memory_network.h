@@ -12,17 +12,11 @@
 
 #include "net/datagram_socket.h"
 #include "net/session_shared.h"
+#include "support/manual_clock.h"
 
 namespace tavro::net::test {
 
-class ManualClock {
- public:
-  Instant now() const { return now_; }
-  void advance(std::chrono::steady_clock::duration step) { now_ += step; }
-
- private:
-  Instant now_ = Instant() + std::chrono::hours(1000);
-};
+using tavro::testing::ManualClock;
 
 struct Faults {
   double loss = 0;       // chance a datagram is lost

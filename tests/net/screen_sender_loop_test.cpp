@@ -180,7 +180,7 @@ TEST(ScreenSender, StillScreenIsRepeatedInCopiesSpreadOverTheirSecond) {
     EXPECT_EQ(chunk.count, count);
     if (chunk.cycle == 0) first_send[chunk.index] = chunk.data;
   }
-  for (const SentChunk& chunk : run.sent) EXPECT_TRUE(chunk.data == first_send.at(chunk.index)) << chunk.index;
+  for (const SentChunk& chunk : run.sent) EXPECT_EQ(chunk.data, first_send.at(chunk.index)) << chunk.index;
 
   auto by_cycle = indexes_by_cycle(run, kCycles);
   std::vector<std::uint16_t> in_order(count);
@@ -403,7 +403,7 @@ TEST(ScreenSender, EncodingWhileCapturingSendsWhatTheWholePictureWouldHave) {
   EXPECT_EQ(now.cycles_sent(), (std::vector<int>{0, 1, 2, 17, 18, 19, 21}));
   EXPECT_EQ(now.frames_sent(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_GT(now.first_sends().size(), 7u * 48);  // noise: the chunk pauses come in too
-  EXPECT_TRUE(now.first_sends() == before.sent);
+  EXPECT_EQ(now.first_sends(), before.sent);
   EXPECT_EQ(now.sleeps, before.sleeps);
   EXPECT_EQ(now.capture_starts, before.capture_starts);
   // The same screen captured into planes, as the local capture gives it: the same chunks.
@@ -412,7 +412,7 @@ TEST(ScreenSender, EncodingWhileCapturingSendsWhatTheWholePictureWouldHave) {
     scripted.as_planes = true;
     return scripted;
   });
-  EXPECT_TRUE(planes.sent == now.sent);
+  EXPECT_EQ(planes.sent, now.sent);
   EXPECT_EQ(planes.sleeps, now.sleeps);
 }
 
@@ -456,7 +456,7 @@ TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
       }
       ASSERT_TRUE(last && cycle.goes_out);
       ASSERT_TRUE(outgoing->jpeg);
-      EXPECT_TRUE(crypto::Bytes(outgoing->jpeg->begin(), outgoing->jpeg->end()) == tavro::test::turbojpeg_reference(*shown, 60));
+      EXPECT_EQ(crypto::Bytes(outgoing->jpeg->begin(), outgoing->jpeg->end()), tavro::test::turbojpeg_reference(*shown, 60));
       pictures.rule().sent(outgoing->hash);
     }
     EXPECT_EQ(pictures.encodes_begun(), cycle.begun);

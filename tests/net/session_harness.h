@@ -13,6 +13,7 @@
 #include "net/memory_network.h"
 #include "net/net_state.h"
 #include "net/wire.h"
+#include "support/session_status_printer.h"
 
 namespace tavro::net::test {
 

@@ -78,8 +78,9 @@ TEST(Wire, ProbeLayout) {
 }
 
 TEST(Wire, ProbeReplyLayout) {
-  crypto::PublicKey key{};
-  for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i);
+  std::array<std::uint8_t, crypto::PublicKey::kBytes> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  crypto::PublicKey key(bytes);
   Bytes reply = build_probe_reply(999999999, key);
   EXPECT_EQ(to_hex(reply), "11ffc99a3b000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
   auto parsed = parse_probe_reply(reply);

@@ -89,9 +89,10 @@ TEST(X11Streaming, PlanesTakenWhileCapturingAreThoseOfThePicture) {
   const auto* planes = std::get_if<platform::YccFrame>(&frame);
   ASSERT_NE(planes, nullptr);
   platform::YccFrame expected = platform::ycc_from_rgb(*rgb);
-  EXPECT_TRUE(planes->luma == expected.luma && planes->blue_diff == expected.blue_diff &&
-              planes->red_diff == expected.red_diff);
-  EXPECT_TRUE(encode_jpeg(*planes, 60) == test::turbojpeg_reference(*rgb, 60));
+  EXPECT_EQ(planes->luma, expected.luma);
+  EXPECT_EQ(planes->blue_diff, expected.blue_diff);
+  EXPECT_EQ(planes->red_diff, expected.red_diff);
+  EXPECT_EQ(encode_jpeg(*planes, 60), test::turbojpeg_reference(*rgb, 60));
   XCloseDisplay(display);
 }
 

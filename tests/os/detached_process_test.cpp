@@ -10,33 +10,26 @@
 
 #include "os/process_identity.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tavro::os {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool wait_for_file(const std::filesystem::path& path) {
-  for (int i = 0; i < 500; ++i) {
-    if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
 TEST(HeldProcess, RunsOnlyOnceReleasedApartFromItsStarter) {
   testing::TempDir dir;
   auto out = dir / "out";
-  std::string script = "echo \"$$ $PPID $(cut -d' ' -f6 /proc/$$/stat) $ONLY\" > " + out.string() + "; cd -P . && pwd >> " +
-                       out.string() + "; sleep 30";
+  // Written whole under another name and renamed: once there, the file is complete.
+  std::string script = "{ echo \"$$ $PPID $(cut -d' ' -f6 /proc/$$/stat) $ONLY\"; cd -P . && pwd; } > " + out.string() +
+                       ".part && mv " + out.string() + ".part " + out.string() + "; sleep 30";
   auto held = HeldProcess::start({"/bin/sh", "-c", script}, {"ONLY=this", "PATH=/usr/bin:/bin"});
   ASSERT_TRUE(held);
   pid_t pid = held->pid();
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(std::filesystem::exists(out));  // still held
   EXPECT_EQ(held->release(), 0);
-  ASSERT_TRUE(wait_for_file(out));
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(testing::wait_until([&] { return std::filesystem::exists(out); }));
   std::string text = testing::read_text(out);
   std::istringstream fields(text);
   pid_t own = 0, parent = 0, session = 0;
@@ -65,10 +58,11 @@ TEST(HeldProcess, ReportsAProgramThatCannotStartAndNeverRunsAnUnreleasedOne) {
     ASSERT_TRUE(held);
     pid = held->pid();
   }
-  for (int i = 0; i < 500 && read_process_stat(pid) && read_process_stat(pid)->state != 'Z'; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
-  std::this_thread::sleep_for(50ms);
+  // Ended (gone, or a zombie not yet reaped by whoever adopted it), it has nothing left to write.
+  ASSERT_TRUE(testing::wait_until([pid] {
+    auto stat = read_process_stat(pid);
+    return !stat || stat->state == 'Z';
+  }));
   EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
 }
 

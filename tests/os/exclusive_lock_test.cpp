@@ -6,15 +6,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tavro::os {
 namespace {
 
-using namespace std::chrono_literals;
+// The processes whose flock on the file waits: the kernel lists each under the holder, marked "->".
+std::vector<pid_t> lock_waiters(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  std::ifstream locks("/proc/locks");
+  std::string waiting;
+  for (std::string line; std::getline(locks, line);) {
+    if (auto arrow = line.find("-> "); arrow != std::string::npos) waiting += line.erase(arrow, 3) + "\n";
+  }
+  return parse_lock_holders(waiting, info.st_dev, info.st_ino);
+}
+
+bool this_process_waits_for(const std::filesystem::path& path) {
+  return testing::wait_until([&] { return std::ranges::count(lock_waiters(path), ::getpid()) > 0; });
+}
 
 TEST(ExclusiveLock, OneHolderAtATime) {
   testing::TempDir dir;
@@ -31,7 +50,7 @@ TEST(ExclusiveLock, OneHolderAtATime) {
     auto lock = ExclusiveLock::acquire(path);
     got = lock.has_value();
   });
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(this_process_waits_for(path));
   EXPECT_FALSE(got);
   held.reset();
   waiter.join();
@@ -82,7 +101,7 @@ TEST(LockHolders, TheProcessThatHoldsIt) {
   {
     // A waiter is not a holder.
     std::thread waiter([&] { auto lock = ExclusiveLock::acquire(path); });
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(this_process_waits_for(path));
     EXPECT_EQ(lock_holders(path), std::vector<pid_t>{child});
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

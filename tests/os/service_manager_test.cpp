@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "os/console_session.h"
@@ -12,6 +14,7 @@
 #include "os/system_folder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tavro::os {
 namespace {
@@ -23,6 +26,15 @@ template <class T>
 std::optional<ServiceError> error_of(const std::expected<T, ServiceError>& result) {
   if (result) return std::nullopt;
   return result.error();
+}
+
+// Whether a signal sent to the process waits there, blocked.
+bool signal_pending(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("ShdPnd:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1;
+  }
+  return false;
 }
 
 // A system folder of the test's own; the test runs where /tmp is a root-only tmpfs.
@@ -106,10 +118,11 @@ TEST_F(Registry, AnEndedServiceIsStoppedWhateverItLastReported) {
   ASSERT_TRUE(service.start());
   ASSERT_EQ(wait_for_state(service, ServiceState::Running), ServiceState::Running);
   ASSERT_TRUE(service.stop());
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(service.query_status(), ServiceState::Running);  // it ignores the stop
   auto record = service.read_record();
   ASSERT_TRUE(record);
+  // The stop has reached it: it keeps the signal blocked.
+  ASSERT_TRUE(testing::wait_until([&] { return signal_pending(record->pid, SIGTERM); }));
+  EXPECT_EQ(service.query_status(), ServiceState::Running);  // it ignores the stop
   ASSERT_EQ(::kill(record->pid, SIGKILL), 0);
   // Dead or a zombie not yet reaped by whoever adopted it: stopped either way.
   EXPECT_EQ(wait_for_state(service, ServiceState::Stopped), ServiceState::Stopped);

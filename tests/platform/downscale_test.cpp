@@ -132,7 +132,7 @@ TEST(Downscale, EveryPixelAsSpecified) {
     PictureSize out = scaled_size(c.width, c.height, c.max_width, c.max_height);
     EXPECT_EQ(frame->width, out.width);
     EXPECT_EQ(frame->height, out.height);
-    EXPECT_TRUE(frame->rgb == reference_rgb(pixels, c.width, c.height, row_bytes, out)) << c.width << "x" << c.height;
+    EXPECT_EQ(frame->rgb, reference_rgb(pixels, c.width, c.height, row_bytes, out)) << c.width << "x" << c.height;
   }
 }
 
@@ -142,9 +142,9 @@ void expect_planes_of_rgb(const YccFrame& made, const RgbFrame& rgb, const std::
   YccFrame expected = ycc_from_rgb(rgb);
   ASSERT_EQ(made.width, expected.width) << what;
   ASSERT_EQ(made.height, expected.height) << what;
-  EXPECT_TRUE(made.luma == expected.luma) << what;
-  EXPECT_TRUE(made.blue_diff == expected.blue_diff) << what;
-  EXPECT_TRUE(made.red_diff == expected.red_diff) << what;
+  EXPECT_EQ(made.luma, expected.luma) << what;
+  EXPECT_EQ(made.blue_diff, expected.blue_diff) << what;
+  EXPECT_EQ(made.red_diff, expected.red_diff) << what;
 }
 
 YccFrame scaled_planes(const Downscaler& downscaler, const std::vector<std::uint8_t>& pixels, std::size_t row_bytes) {
@@ -172,7 +172,7 @@ TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
       std::vector<std::uint8_t> rgb(out.width * out.height * 3);
       downscaler.scale_rows(pixels.data(), width * 4 + 4, 0, out.height, rgb.data());
       std::string what = std::to_string(width) + " into " + std::to_string(out.width);
-      ASSERT_TRUE(rgb == reference_rgb(pixels, width, 3, width * 4 + 4, out)) << what;
+      ASSERT_EQ(rgb, reference_rgb(pixels, width, 3, width * 4 + 4, out)) << what;
       RgbFrame frame{.rgb = std::move(rgb), .width = out.width, .height = out.height};
       ASSERT_NO_FATAL_FAILURE(expect_planes_of_rgb(scaled_planes(downscaler, pixels, width * 4 + 4), frame, what));
     }
@@ -196,7 +196,7 @@ TEST(Downscale, MadeInPartsAsTheSourceArrives) {
     downscaler.scale_rows(pixels.data(), 1920 * 4, done, ready, rgb.data());
     done = ready;
   }
-  EXPECT_TRUE(rgb == downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900)->rgb);
+  EXPECT_EQ(rgb, downscale_bgra_to_rgb(pixels, 1920, 1080, 1600, 900)->rgb);
 }
 
 TEST(Downscale, PlanesOfWholeScreensAsLibjpegMakesThem) {

@@ -49,7 +49,7 @@ TEST_F(X11Desktop, CapturesThePrimaryMonitorScaledToTheMaximum) {
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->width, 1600u);
   EXPECT_EQ(frame->height, 900u);
-  EXPECT_TRUE(frame->rgb == expected->rgb);
+  EXPECT_EQ(frame->rgb, expected->rgb);
 
   // The second capture reuses this thread's connection and image and sees the new picture.
   auto changed = test::desktop_picture_bgrx(1920, 1080, 7);
@@ -57,7 +57,7 @@ TEST_F(X11Desktop, CapturesThePrimaryMonitorScaledToTheMaximum) {
   auto again = capture_primary_screen(1920, 1080);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->width, 1920u);
-  EXPECT_TRUE(again->rgb == downscale_bgra_to_rgb(changed, 1920, 1080, 1920, 1080)->rgb);
+  EXPECT_EQ(again->rgb, downscale_bgra_to_rgb(changed, 1920, 1080, 1920, 1080)->rgb);
 }
 
 // A primary monitor on the right half of the screen, made with RandR's monitor list.
@@ -98,7 +98,7 @@ TEST_F(X11Desktop, CapturesOnlyThePrimaryMonitor) {
   EXPECT_EQ(frame->width, 800u);
   EXPECT_EQ(frame->height, 900u);
   std::span<const std::uint8_t> right_half(picture.data() + 960 * 4, picture.size() - 960 * 4);
-  EXPECT_TRUE(frame->rgb == downscale_bgra_to_rgb(right_half, 960, 1080, 1600, 900, 1920 * 4)->rgb);
+  EXPECT_EQ(frame->rgb, downscale_bgra_to_rgb(right_half, 960, 1080, 1600, 900, 1920 * 4)->rgb);
 }
 
 // A window over the whole screen that takes the keyboard focus and records what arrives.

@@ -88,11 +88,11 @@ class OtherDepth : public ::testing::Test {
     ASSERT_FALSE(bgrx.empty());
     auto whole = capture_primary_screen(kWidth, kHeight, server_->display_name());
     ASSERT_TRUE(whole);
-    EXPECT_TRUE(whole->rgb == downscale_bgra_to_rgb(bgrx, kWidth, kHeight, kWidth, kHeight)->rgb);
+    EXPECT_EQ(whole->rgb, downscale_bgra_to_rgb(bgrx, kWidth, kHeight, kWidth, kHeight)->rgb);
     auto reduced = capture_primary_screen(320, 240, server_->display_name());
     ASSERT_TRUE(reduced);
     EXPECT_EQ(reduced->width, 320u);
-    EXPECT_TRUE(reduced->rgb == downscale_bgra_to_rgb(bgrx, kWidth, kHeight, 320, 240)->rgb);
+    EXPECT_EQ(reduced->rgb, downscale_bgra_to_rgb(bgrx, kWidth, kHeight, 320, 240)->rgb);
   }
 
   void TearDown() override {

@@ -68,20 +68,20 @@ TEST_F(ThreadDisplays, CaptureAndInjectionFollowTheNamedDisplay) {
 
   auto first = capture_primary_screen(1600, 900);
   ASSERT_TRUE(first);
-  EXPECT_TRUE(first->rgb == downscale_bgra_to_rgb(picture_, 1920, 1080, 1600, 900)->rgb);
+  EXPECT_EQ(first->rgb, downscale_bgra_to_rgb(picture_, 1920, 1080, 1600, 900)->rgb);
   std::size_t with_first = open_descriptors();
 
   auto moved = capture_primary_screen(1600, 900, second.display_name());
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->width, 800u);
   EXPECT_EQ(moved->height, 600u);
-  EXPECT_TRUE(moved->rgb == downscale_bgra_to_rgb(other_picture, 800, 600, 1600, 900)->rgb);
+  EXPECT_EQ(moved->rgb, downscale_bgra_to_rgb(other_picture, 800, 600, 1600, 900)->rgb);
   // The connection to the first display closed as the one to the second opened.
   EXPECT_EQ(open_descriptors(), with_first);
 
   auto back = capture_primary_screen(1600, 900);
   ASSERT_TRUE(back);
-  EXPECT_TRUE(back->rgb == first->rgb);
+  EXPECT_EQ(back->rgb, first->rgb);
 
   // Injection likewise: the pointer lands on the named display.
   inject_input_event({InputEvent::PointerMove{0.5f, 0.5f}}, second.display_name());

@@ -56,7 +56,7 @@ HttpReply json_reply(std::uint16_t status, const std::string& body) { return Htt
 std::string enroll_body(const std::string& device_id, const std::string& address, const std::string& partner_id,
                         const std::string& token) {
   Json body{{"device_token", token}, {"device_id", device_id}, {"partner_id", partner_id}, {"assigned_ip", address},
-            {"server_pubkey", wg::key_to_base64(wg::test::pc_config().peer_public_key)},
+            {"server_pubkey", wg::key_to_base64(wg::test::pc_config().peer_public_key.array())},
             {"endpoint", "192.168.1.1:51824"}};
   return body.dump();
 }

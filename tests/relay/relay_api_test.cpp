@@ -117,9 +117,10 @@ TEST(EnrollReplyChecks, MissingOrMistypedRequiredMembersAreBadReplies) {
 }
 
 TEST(EnrollReplyChecks, OptionalMembersFallBackWithoutFailing) {
-  crypto::PublicKey key{};
-  key.fill(7);
-  std::string key_text = crypto::base64_encode(key);
+  std::array<std::uint8_t, crypto::PublicKey::kBytes> sevens{};
+  sevens.fill(7);
+  crypto::PublicKey key(sevens);
+  std::string key_text = crypto::base64_encode(key.view());
   struct Row {
     std::string name;
     Json pubkey, endpoint;
@@ -168,7 +169,7 @@ TEST(BuiltInHubKey, IsTheHashOfItsLabel) {
   std::array<std::uint8_t, 1> counter{0};
   crypto::Digest32 digest = crypto::blake2s_256({crypto::as_bytes(kBuiltInHubKeyLabel), counter});
   digest[31] &= 0x7F;
-  EXPECT_EQ(built_in_hub_public_key(), digest);
+  EXPECT_EQ(built_in_hub_public_key(), crypto::PublicKey(digest));
   EXPECT_EQ(kBuiltInHubPublicKey.size(), 44u);
   EXPECT_EQ(kDefaultHubEndpoint.size(), 20u);
 }

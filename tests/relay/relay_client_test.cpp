@@ -113,7 +113,7 @@ TEST(RelayStart, EnrollsWithoutFilesSavesBothAndConnects) {
   EXPECT_EQ(saved->allowed_ips, (std::vector<wg::Ipv4Net>{*wg::parse_ipv4_net("10.10.0.0/16")}));
   EXPECT_EQ(saved->persistent_keepalive, 25);
   EXPECT_FALSE(saved->preshared_key);
-  EXPECT_EQ(wg::key_to_base64(wg::tunnel_config_public_key(*saved)), public_key_sent(requests[0]));
+  EXPECT_EQ(wg::key_to_base64(wg::tunnel_config_public_key(*saved).array()), public_key_sent(requests[0]));
 }
 
 TEST(RelayStart, ResumesTheSameDeviceAndAsksWhetherTheRelayStillKnowsIt) {
@@ -355,7 +355,7 @@ TEST(Import, NoticesQuoteTheLineAndCutOnlySecretKeys) {
   const std::string key = wg::key_to_base64(pc.private_key.array());
   const std::string unpadded = key.substr(0, 43);
   const std::string cut = key.substr(0, 4) + "…";
-  const std::string hub_key = wg::key_to_base64(pc.peer_public_key);
+  const std::string hub_key = wg::key_to_base64(pc.peer_public_key.array());
   const std::string long_run = crypto::base64_encode(crypto::Bytes(33, 0xA7));  // 44 characters, no "="
   const std::string interface = "[Interface]\nAddress = 10.10.9.9/32\nPrivateKey = " + key + "\n";
   struct Row {

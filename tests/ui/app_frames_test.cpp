@@ -17,7 +17,9 @@
 
 #include "base/channel.h"
 #include "base/ready_file.h"
+#include "support/manual_clock.h"
 #include "support/scoped_env.h"
+#include "support/session_status_printer.h"
 #include "support/temp_dir.h"
 #include "ui/admin_screens_window.h"
 #include "ui/fonts.h"
@@ -78,7 +80,9 @@ class Frames : public ::testing::Test {
   // What the shell hands the next frame.
   FrameInput input;
   bool window_full_screen = false;
-  GuiContext context{layer, std::make_shared<WakeUp>(0)};
+  // Repaint requests are timed by a clock that stands still while a frame is checked.
+  testing::ManualClock clock;
+  GuiContext context{layer, std::make_shared<WakeUp>(0), [this] { return clock.now(); }};
 };
 
 TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
@@ -106,7 +110,7 @@ TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
     frame(app);
     SCOPED_TRACE(c.status.state.index());
     EXPECT_EQ(drawn_panels(), c.panels);
-    EXPECT_TRUE(app.last_status == c.status);
+    EXPECT_EQ(app.last_status, c.status);
     WindowCommands commands = context.take_commands();
     ASSERT_EQ(commands.inner_size.has_value(), c.size.has_value());
     if (c.size) {
@@ -116,7 +120,7 @@ TEST_F(Frames, EachStatusDrawsItsLayoutAndAsksForItsSizeAndCadence) {
     EXPECT_FALSE(commands.full_screen.has_value());
     ASSERT_EQ(context.next_frame_at().has_value(), c.deadline);
     if (c.deadline) {
-      EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+      EXPECT_LE(*context.next_frame_at(), clock.now() + std::chrono::milliseconds(500));
     }
   }
 }
@@ -136,7 +140,7 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   EXPECT_TRUE(window->Active);
   EXPECT_EQ(window->Size.x, 480.0f);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::seconds(1));
+  EXPECT_LE(*context.next_frame_at(), clock.now() + std::chrono::seconds(1));
   // Drawing it leaves the action status alone.
   helper::HelperStatus status = app.helper_status->snapshot();
   EXPECT_FALSE(status.busy);
@@ -146,11 +150,11 @@ TEST_F(Frames, TheAdminWindowShowsWhileOpenAndAsksForAFrameEverySecond) {
   // frame at once, an unchanged one waits for the second.
   frame(app);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  EXPECT_GT(*context.next_frame_at(), clock.now() + std::chrono::milliseconds(500));
   app.helper_status->with([](helper::HelperStatus& value) { value = {.busy = true, .message = {}}; });
   frame(app);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  EXPECT_LE(*context.next_frame_at(), clock.now());
   float fitted = window->Size.y;
   frame(app);
   EXPECT_GT(window->Size.y, fitted);
@@ -165,7 +169,7 @@ TEST_F(Frames, TheRelayWindowFollowsItsContentAtOnceAndOtherwiseEverySecond) {
   ASSERT_NE(window, nullptr);
   float fitted = window->Size.y;
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_GT(*context.next_frame_at(), GuiContext::Clock::now() + std::chrono::milliseconds(500));
+  EXPECT_GT(*context.next_frame_at(), clock.now() + std::chrono::milliseconds(500));
   // A state text long enough to wrap: its second line would stay hidden below the body's
   // bottom until the next second's frame.
   app.relay_handle.status->with([](relay::RelayStatus& status) {
@@ -174,7 +178,7 @@ TEST_F(Frames, TheRelayWindowFollowsItsContentAtOnceAndOtherwiseEverySecond) {
   });
   frame(app);
   ASSERT_TRUE(context.next_frame_at().has_value());
-  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  EXPECT_LE(*context.next_frame_at(), clock.now());
   frame(app);
   frame(app);
   EXPECT_GT(window->Size.y, fitted);
@@ -319,7 +323,7 @@ TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
 void write_long_session(net::SessionState& state, std::optional<net::SocketAddress> partner_addr) {
   state.partner_id = 123456789;
   state.partner_addr = partner_addr;
-  state.connected_since = net::Instant::clock::now() - std::chrono::seconds(7500);
+  state.connected_since = Instant::clock::now() - std::chrono::seconds(7500);
   state.bytes_received = 1073741823;
   state.bytes_sent = 1048575;
   state.chat_received = 12;
@@ -402,7 +406,7 @@ TEST_F(Frames, OnlyLeavingControllingTouchesTheWindow) {
     WindowCommands commands = context.take_commands();
     EXPECT_FALSE(commands.inner_size.has_value()) << status.state.index();
     EXPECT_FALSE(commands.full_screen.has_value()) << status.state.index();
-    EXPECT_TRUE(app.last_status == status);
+    EXPECT_EQ(app.last_status, status);
   }
   EXPECT_TRUE(app.full_screen);
 }
@@ -656,7 +660,7 @@ TEST_F(Frames, TheChatListFollowsNewMessagesWhileAtTheBottomAndStaysWhereTheUser
     for (int drawn = 0; drawn < 10; ++drawn) {
       frame(app);
       auto next = context.next_frame_at();
-      if (!next || *next > GuiContext::Clock::now() + std::chrono::milliseconds(100)) return;
+      if (!next || *next > clock.now() + std::chrono::milliseconds(100)) return;
     }
     ADD_FAILURE() << "the frames did not settle";
   };

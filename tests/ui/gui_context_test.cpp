@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/manual_clock.h"
 #include "ui/no_drawing_layer.h"
 
 namespace tavro::ui {
@@ -41,9 +42,10 @@ TEST(GuiContextTextures, APictureThatIsNotWholeIsRefused) {
 
 TEST(GuiContextRepaint, TheEarliestRequestWins) {
   NoDrawingLayer layer(8192);
-  GuiContext context(layer, std::make_shared<WakeUp>(0));
+  testing::ManualClock clock;
+  GuiContext context(layer, std::make_shared<WakeUp>(0), [&clock] { return clock.now(); });
   EXPECT_FALSE(context.next_frame_at().has_value());
-  auto before = GuiContext::Clock::now();
+  auto before = clock.now();
   context.request_repaint_after(std::chrono::seconds(1));
   context.request_repaint_after(std::chrono::milliseconds(500));
   context.request_repaint_after(std::chrono::seconds(2));
@@ -51,7 +53,7 @@ TEST(GuiContextRepaint, TheEarliestRequestWins) {
   EXPECT_GE(*context.next_frame_at(), before + std::chrono::milliseconds(500));
   EXPECT_LT(*context.next_frame_at(), before + std::chrono::seconds(1));
   context.request_repaint();
-  EXPECT_LE(*context.next_frame_at(), GuiContext::Clock::now());
+  EXPECT_LE(*context.next_frame_at(), clock.now());
   context.forget_repaint_requests();
   EXPECT_FALSE(context.next_frame_at().has_value());
 }

@@ -65,7 +65,7 @@ TEST(DemoDesktopImage, SmallPicturesHaveNoTaskBar) {
 TEST(SampleSession, ControllingPartner123456789WithThePicture) {
   auto [sender, shared] = net::new_screenshot_session_shared("k7mp2q");
   EXPECT_FALSE(sender.has_value());
-  net::Instant now = net::Instant::clock::now();
+  Instant now = Instant::clock::now();
   shared->with([&](net::SessionState& state) { write_sample_session(state, now); });
   net::SessionState state = shared->snapshot();
   EXPECT_TRUE(state.status.is<net::SessionStatus::Controlling>());

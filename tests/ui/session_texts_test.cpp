@@ -20,7 +20,7 @@ TEST(ElapsedText, MinutesAndSecondsWithoutHours) {
 }
 
 TEST(ElapsedSeconds, WholeSecondsSinceTheStartOrNone) {
-  net::Instant start{};
+  Instant start{};
   EXPECT_EQ(elapsed_seconds(std::nullopt, start + 10s), 0u);
   EXPECT_EQ(elapsed_seconds(start, start + 999ms), 0u);
   EXPECT_EQ(elapsed_seconds(start, start + 61999ms), 61u);

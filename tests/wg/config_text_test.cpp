@@ -63,7 +63,7 @@ TEST(TunnelConfigText, ReadsTheUsualFile) {
   ASSERT_TRUE(config) << config.error();
   EXPECT_EQ(config->device_id, "dev-1");
   EXPECT_EQ(config->private_key, key_filled_with(0x01));
-  EXPECT_EQ(config->peer_public_key, key_filled_with(0x02).array());
+  EXPECT_EQ(config->peer_public_key, crypto::PublicKey(key_filled_with(0x02).array()));
   EXPECT_EQ(config->preshared_key, key_filled_with(0x03));
   EXPECT_EQ(config->address, 0x0A0A0402u);
   EXPECT_EQ(config->endpoint, "203.0.113.5:51824");

@@ -64,7 +64,7 @@ TEST_F(CookieExchange, ReplyLayoutAndWhatOpensIt) {
   EXPECT_FALSE(jar.cookie);
   EXPECT_TRUE(take_cookie(jar, *parsed, pc_keys.cookie_in, kStart));
   // The hub seals with the key of its own public key, which is the PC's key for opening.
-  EXPECT_EQ(pc_keys.cookie_in, crypto::blake2s_256({crypto::as_bytes("cookie--"), hub_keys.own_public_key}));
+  EXPECT_EQ(pc_keys.cookie_in, crypto::blake2s_256({crypto::as_bytes("cookie--"), hub_keys.own_public_key.view()}));
   EXPECT_EQ(pc_keys.cookie_in, hub_keys.cookie_out);
 }
 

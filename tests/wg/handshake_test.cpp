@@ -27,9 +27,10 @@ TEST(Tai64n, LabelAndNanoseconds) {
 }
 
 TEST(Mac1, KeyedByTheLabelAndTheReceiversKey) {
-  crypto::PublicKey key{};
-  key.fill(7);
-  crypto::Digest32 expected = crypto::blake2s_256({crypto::as_bytes("mac1----"), key});
+  std::array<std::uint8_t, crypto::PublicKey::kBytes> sevens{};
+  sevens.fill(7);
+  crypto::PublicKey key(sevens);
+  crypto::Digest32 expected = crypto::blake2s_256({crypto::as_bytes("mac1----"), key.view()});
   EXPECT_EQ(mac1_key(key), expected);
   const std::uint8_t data[] = {1, 2, 3};
   Mac mac = mac16(expected, data);
@@ -118,7 +119,7 @@ TEST_F(Handshake, ReadingRefusesStrangers) {
   auto initiation = *parse_initiation(sent->datagram);
 
   WireGuardConfig expecting_other = hub;
-  expecting_other.peer_public_key[0] ^= 1;
+  expecting_other.peer_public_key.data()[0] ^= 1;
   EXPECT_FALSE(read_initiation(expecting_other, handshake_keys(expecting_other), initiation));  // another peer's key
 
   crypto::Bytes forged = sent->datagram;

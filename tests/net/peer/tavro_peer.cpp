@@ -51,7 +51,7 @@
 #include "identity/id.h"
 #include "identity/identity.h"
 #include "identity/data_dir.h"
-#include "net/tunnel_thread.h"
+#include "net/session_thread.h"
 #include "net/udp_socket.h"
 #include "net/wire.h"
 #include "os/process_end.h"

@@ -49,7 +49,7 @@ Options parse(const std::vector<std::string>& args) {
   if (!port || !hub || !key) usage("bad fault-relay arguments");
   options.port = static_cast<std::uint16_t>(*port);
   options.hub = *hub;
-  options.pc_public = key->array();
+  options.pc_public = crypto::PublicKey(key->array());
   for (std::size_t i = 3; i < args.size(); ++i) {
     if (args[i] == "--drop-every" && i + 1 < args.size()) {
       auto every = parse_unsigned_at_most(args[++i], 1000);

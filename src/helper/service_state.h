@@ -1,4 +1,5 @@
 #pragma once
+// The helper service's state as the window sees it, and the opening of the service for it.
 #include <expected>
 #include <optional>
 #include <string>

@@ -1,7 +1,6 @@
-#include "net/tunnel_thread.h"
+#include "net/session_thread.h"
 
 #include <memory>
-#include <system_error>
 #include <tuple>
 
 #include "base/crash.h"
@@ -37,15 +36,12 @@ std::pair<NetCommandSender, SessionShared> spawn_tunnel_thread(identity::Identit
   // The thread body owns everything it is handed; std::function needs a copyable callable.
   auto owned = std::make_shared<std::tuple<Receiver<NetCommand>, std::optional<relay::RelayLink>, identity::Identity>>(
       std::move(receiver), std::move(link), std::move(identity));
-  try {
-    spawn_thread("tunnel", [owned, shared, repaint = std::move(repaint)]() mutable {
-      auto& [commands, relay_link, own_identity] = *owned;
-      tunnel_thread_main(std::move(commands), std::move(relay_link), std::move(own_identity), shared,
-                         std::move(repaint), 0);
-    }).detach();
-  } catch (const std::system_error&) {
-    fail_invariant("tunnel thread");
-  }
+  auto started = spawn_detached_thread("tunnel", [owned, shared, repaint = std::move(repaint)]() mutable {
+    auto& [commands, relay_link, own_identity] = *owned;
+    tunnel_thread_main(std::move(commands), std::move(relay_link), std::move(own_identity), shared, std::move(repaint),
+                       0);
+  });
+  if (!started) fail_invariant("tunnel thread");
   return {std::move(sender), std::move(shared)};
 }
 

@@ -1,4 +1,4 @@
-#include "helper/helper_state.h"
+#include "helper/service_state.h"
 
 #include "helper/constants.h"
 #include "helper/log_helper.h"
