@@ -22,9 +22,9 @@
 #include "main/software_drawing.h"
 #include "picture_bench.h"
 #include "ui/app.h"
+#include "ui/decide/screenshot_sample.h"
 #include "ui/drawing_layer.h"
 #include "ui/fonts.h"
-#include "ui/screenshot_sample.h"
 #include "ui/theme.h"
 
 namespace {

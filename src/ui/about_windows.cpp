@@ -2,8 +2,8 @@
 
 #include <imgui.h>
 
+#include "ui/decide/palette.h"
 #include "ui/header.h"
-#include "ui/palette.h"
 #include "ui/widgets.h"
 
 namespace tavro::ui {

@@ -5,8 +5,8 @@
 #include "base/crash.h"
 #include "base/thread.h"
 #include "ui/app.h"
+#include "ui/decide/palette.h"
 #include "ui/drawable_text.h"
-#include "ui/palette.h"
 #include "ui/relay_window.h"
 #include "ui/widgets.h"
 

@@ -6,7 +6,7 @@
 #include "helper/action_status.h"
 #include "helper/elevated.h"
 #include "helper/service_state.h"
-#include "ui/admin_screens_texts.h"
+#include "ui/decide/admin_screens_texts.h"
 
 namespace tavro::ui {
 

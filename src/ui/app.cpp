@@ -24,8 +24,10 @@
 #include "os/user_file_rights.h"
 #include "ui/about_windows.h"
 #include "ui/admin_screens_window.h"
-#include "ui/app_layout.h"
 #include "ui/being_controlled.h"
+#include "ui/decide/app_layout.h"
+#include "ui/decide/screenshot_sample.h"
+#include "ui/decide/window_spots.h"
 #include "ui/header.h"
 #include "ui/home_screen.h"
 #include "ui/menus.h"
@@ -33,11 +35,9 @@
 #include "ui/partner_picture.h"
 #include "ui/relay_window.h"
 #include "ui/remote_view.h"
-#include "ui/screenshot_sample.h"
 #include "ui/session_bars.h"
 #include "ui/status_bar.h"
 #include "ui/theme.h"
-#include "ui/window_spots.h"
 
 namespace tavro::ui {
 namespace {

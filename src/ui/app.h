@@ -14,7 +14,7 @@
 #include "relay/relay_status.h"
 #include "ui/being_controlled.h"
 #include "ui/content_frame.h"
-#include "ui/input_mapping.h"
+#include "ui/decide/input_mapping.h"
 #include "ui/screenshot_mode.h"
 #include "ui/window_shell.h"
 

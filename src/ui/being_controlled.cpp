@@ -11,12 +11,12 @@
 
 #include "ui/allow_input_checkbox.h"
 #include "ui/app.h"
-#include "ui/app_layout.h"
-#include "ui/chat_scroll.h"
 #include "ui/content_frame.h"
+#include "ui/decide/app_layout.h"
+#include "ui/decide/chat_scroll.h"
+#include "ui/decide/palette.h"
+#include "ui/decide/session_texts.h"
 #include "ui/drawable_text.h"
-#include "ui/palette.h"
-#include "ui/session_texts.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/screen_rect.h"
+#include "ui/decide/screen_rect.h"
 
 namespace tavro::ui {
 

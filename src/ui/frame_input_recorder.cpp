@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <utility>
 
-#include "ui/input_mapping.h"
+#include "ui/decide/input_mapping.h"
 
 namespace tavro::ui {
 namespace {

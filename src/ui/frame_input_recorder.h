@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/frame_input.h"
+#include "ui/decide/frame_input.h"
 
 namespace tavro::ui {
 

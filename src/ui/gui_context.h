@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "ui/adapter.h"
-#include "ui/frame_input.h"
+#include "ui/decide/frame_input.h"
 #include "ui/image.h"
 #include "ui/repaint.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "base/crash.h"
+#include "ui/decide/palette.h"
 #include "ui/fonts.h"
 #include "ui/icon.h"
-#include "ui/palette.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {

@@ -8,8 +8,8 @@
 #include "identity/id.h"
 #include "identity/password.h"
 #include "ui/app.h"
-#include "ui/home_decisions.h"
-#include "ui/palette.h"
+#include "ui/decide/home_decisions.h"
+#include "ui/decide/palette.h"
 #include "ui/widgets.h"
 
 namespace tavro::ui {

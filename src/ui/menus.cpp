@@ -6,7 +6,7 @@
 #include "identity/password.h"
 #include "ui/allow_input_checkbox.h"
 #include "ui/app.h"
-#include "ui/home_decisions.h"
+#include "ui/decide/home_decisions.h"
 #include "ui/widgets.h"
 
 namespace tavro::ui {

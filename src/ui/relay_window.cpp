@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/decide/palette.h"
+#include "ui/decide/relay_window_texts.h"
 #include "ui/drawable_text.h"
-#include "ui/palette.h"
-#include "ui/relay_window_texts.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ui/app.h"
+#include "ui/decide/input_mapping.h"
 #include "ui/fonts.h"
-#include "ui/input_mapping.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {

@@ -1,7 +1,7 @@
 #pragma once
 // The partner's picture while this PC controls it, and the input it forwards.
+#include "ui/decide/screen_rect.h"
 #include "ui/gui_context.h"
-#include "ui/screen_rect.h"
 
 namespace tavro::ui {
 

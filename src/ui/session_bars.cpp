@@ -6,9 +6,9 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ui/decide/palette.h"
+#include "ui/decide/session_texts.h"
 #include "ui/drawable_text.h"
-#include "ui/palette.h"
-#include "ui/session_texts.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "net/session_shared.h"
-#include "ui/bar_layout.h"
+#include "ui/decide/bar_layout.h"
 #include "ui/gui_context.h"
 
 namespace tavro::ui {

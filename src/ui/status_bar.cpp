@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "ui/decide/palette.h"
+#include "ui/decide/status_bar_layout.h"
 #include "ui/drawable_text.h"
-#include "ui/palette.h"
-#include "ui/status_bar_layout.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

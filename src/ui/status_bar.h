@@ -1,7 +1,7 @@
 #pragma once
 // The status bar of the home layout: the session's status line and the relay indicator.
 #include "relay/relay_status.h"
-#include "ui/status_texts.h"
+#include "ui/decide/status_texts.h"
 
 namespace tavro::ui {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ui/palette.h"
+#include "ui/decide/palette.h"
 
 namespace tavro::ui {
 

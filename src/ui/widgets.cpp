@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/palette.h"
-#include "ui/text_fitting.h"
+#include "ui/decide/palette.h"
+#include "ui/decide/text_fitting.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {

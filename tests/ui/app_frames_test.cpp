@@ -22,12 +22,12 @@
 #include "support/session_status_printer.h"
 #include "support/temp_dir.h"
 #include "ui/admin_screens_window.h"
+#include "ui/decide/palette.h"
+#include "ui/decide/screenshot_sample.h"
 #include "ui/fonts.h"
 #include "ui/no_drawing_layer.h"
-#include "ui/palette.h"
 #include "ui/panels.h"
 #include "ui/partner_picture.h"
-#include "ui/screenshot_sample.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {
