@@ -23,8 +23,8 @@
 #include "picture_bench.h"
 #include "ui/app.h"
 #include "ui/decide/screenshot_sample.h"
-#include "ui/drawing_layer.h"
-#include "ui/fonts.h"
+#include "ui/shell/drawing_layer.h"
+#include "ui/shell/fonts.h"
 #include "ui/theme.h"
 
 namespace {

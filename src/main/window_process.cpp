@@ -9,7 +9,7 @@
 #include "os/environment.h"
 #include "os/fail_fast.h"
 #include "ui/app.h"
-#include "ui/icon.h"
+#include "ui/shell/icon.h"
 
 namespace tavro {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "ui/gui_context.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

@@ -6,8 +6,8 @@
 #include "base/thread.h"
 #include "ui/app.h"
 #include "ui/decide/palette.h"
-#include "ui/drawable_text.h"
 #include "ui/relay_window.h"
+#include "ui/shell/drawable_text.h"
 #include "ui/widgets.h"
 
 namespace tavro::ui {

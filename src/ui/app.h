@@ -15,8 +15,8 @@
 #include "ui/being_controlled.h"
 #include "ui/content_frame.h"
 #include "ui/decide/input_mapping.h"
-#include "ui/screenshot_mode.h"
-#include "ui/window_shell.h"
+#include "ui/shell/screenshot_mode.h"
+#include "ui/shell/window_shell.h"
 
 namespace tavro::ui {
 

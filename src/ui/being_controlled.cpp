@@ -16,7 +16,7 @@
 #include "ui/decide/chat_scroll.h"
 #include "ui/decide/palette.h"
 #include "ui/decide/session_texts.h"
-#include "ui/drawable_text.h"
+#include "ui/shell/drawable_text.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

@@ -4,8 +4,8 @@
 
 #include "base/crash.h"
 #include "ui/decide/palette.h"
-#include "ui/fonts.h"
-#include "ui/icon.h"
+#include "ui/shell/fonts.h"
+#include "ui/shell/icon.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {

@@ -2,7 +2,7 @@
 // The header of the home layout: the icon and the product's name on a blue gradient.
 #include <imgui.h>
 
-#include "ui/gui_context.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

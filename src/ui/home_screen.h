@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "net/session_shared.h"
-#include "ui/gui_context.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

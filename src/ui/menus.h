@@ -1,7 +1,7 @@
 #pragma once
 // The menu bar: the Connection, Settings and Help menus.
 #include "net/session_shared.h"
-#include "ui/gui_context.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

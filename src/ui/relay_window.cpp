@@ -8,7 +8,7 @@
 
 #include "ui/decide/palette.h"
 #include "ui/decide/relay_window_texts.h"
-#include "ui/drawable_text.h"
+#include "ui/shell/drawable_text.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

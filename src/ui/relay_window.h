@@ -9,7 +9,7 @@
 
 #include "relay/relay_status.h"
 #include "ui/app.h"
-#include "ui/gui_context.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

@@ -9,7 +9,7 @@
 
 #include "ui/app.h"
 #include "ui/decide/input_mapping.h"
-#include "ui/fonts.h"
+#include "ui/shell/fonts.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {

@@ -1,7 +1,7 @@
 #pragma once
 // The partner's picture while this PC controls it, and the input it forwards.
 #include "ui/decide/screen_rect.h"
-#include "ui/gui_context.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

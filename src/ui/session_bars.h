@@ -7,7 +7,7 @@
 
 #include "net/session_shared.h"
 #include "ui/decide/bar_layout.h"
-#include "ui/gui_context.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

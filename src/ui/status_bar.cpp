@@ -6,7 +6,7 @@
 
 #include "ui/decide/palette.h"
 #include "ui/decide/status_bar_layout.h"
-#include "ui/drawable_text.h"
+#include "ui/shell/drawable_text.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

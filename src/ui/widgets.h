@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/fonts.h"
-#include "ui/gui_context.h"
+#include "ui/shell/fonts.h"
+#include "ui/shell/gui_context.h"
 
 namespace tavro::ui {
 

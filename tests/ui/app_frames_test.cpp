@@ -24,10 +24,10 @@
 #include "ui/admin_screens_window.h"
 #include "ui/decide/palette.h"
 #include "ui/decide/screenshot_sample.h"
-#include "ui/fonts.h"
-#include "ui/no_drawing_layer.h"
 #include "ui/panels.h"
 #include "ui/partner_picture.h"
+#include "ui/shell/fonts.h"
+#include "ui/shell/no_drawing_layer.h"
 #include "ui/theme.h"
 
 namespace tavro::ui {

@@ -8,7 +8,7 @@
 #include "base/crash.h"
 #include "main/software_drawing.h"
 #include "ui/app.h"
-#include "ui/icon.h"
+#include "ui/shell/icon.h"
 
 namespace tavro {
 namespace {
