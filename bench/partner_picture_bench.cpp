@@ -25,7 +25,7 @@
 #include "ui/decide/screenshot_sample.h"
 #include "ui/shell/drawing_layer.h"
 #include "ui/shell/fonts.h"
-#include "ui/theme.h"
+#include "ui/widgets/theme.h"
 
 namespace {
 

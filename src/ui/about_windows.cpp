@@ -4,7 +4,7 @@
 
 #include "ui/decide/palette.h"
 #include "ui/header.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 

@@ -8,7 +8,7 @@
 #include "ui/decide/palette.h"
 #include "ui/relay_window.h"
 #include "ui/shell/drawable_text.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 

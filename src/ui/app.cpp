@@ -31,13 +31,13 @@
 #include "ui/header.h"
 #include "ui/home_screen.h"
 #include "ui/menus.h"
-#include "ui/panels.h"
 #include "ui/partner_picture.h"
 #include "ui/relay_window.h"
 #include "ui/remote_view.h"
 #include "ui/session_bars.h"
 #include "ui/status_bar.h"
-#include "ui/theme.h"
+#include "ui/widgets/panels.h"
+#include "ui/widgets/theme.h"
 
 namespace tavro::ui {
 namespace {

@@ -13,10 +13,10 @@
 #include "relay/relay_command.h"
 #include "relay/relay_status.h"
 #include "ui/being_controlled.h"
-#include "ui/content_frame.h"
 #include "ui/decide/input_mapping.h"
 #include "ui/shell/screenshot_mode.h"
 #include "ui/shell/window_shell.h"
+#include "ui/widgets/content_frame.h"
 
 namespace tavro::ui {
 

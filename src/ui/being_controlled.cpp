@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "ui/allow_input_checkbox.h"
 #include "ui/app.h"
-#include "ui/content_frame.h"
 #include "ui/decide/app_layout.h"
 #include "ui/decide/chat_scroll.h"
 #include "ui/decide/palette.h"
 #include "ui/decide/session_texts.h"
 #include "ui/shell/drawable_text.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/widgets/allow_input_checkbox.h"
+#include "ui/widgets/content_frame.h"
+#include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 namespace {

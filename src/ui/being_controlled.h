@@ -4,8 +4,8 @@
 #include <string>
 
 #include "net/session_shared.h"
-#include "ui/panels.h"
 #include "ui/shell/gui_context.h"
+#include "ui/widgets/panels.h"
 
 namespace tavro::ui {
 

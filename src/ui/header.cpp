@@ -6,7 +6,7 @@
 #include "ui/decide/palette.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/icon.h"
-#include "ui/theme.h"
+#include "ui/widgets/theme.h"
 
 namespace tavro::ui {
 namespace {

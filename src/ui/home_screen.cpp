@@ -10,7 +10,7 @@
 #include "ui/app.h"
 #include "ui/decide/home_decisions.h"
 #include "ui/decide/palette.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "identity/id.h"
 #include "identity/password.h"
-#include "ui/allow_input_checkbox.h"
 #include "ui/app.h"
 #include "ui/decide/home_decisions.h"
-#include "ui/widgets.h"
+#include "ui/widgets/allow_input_checkbox.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 namespace {

@@ -10,7 +10,7 @@
 #include "ui/app.h"
 #include "ui/decide/input_mapping.h"
 #include "ui/shell/fonts.h"
-#include "ui/theme.h"
+#include "ui/widgets/theme.h"
 
 namespace tavro::ui {
 namespace {

@@ -9,8 +9,8 @@
 #include "ui/decide/palette.h"
 #include "ui/decide/session_texts.h"
 #include "ui/shell/drawable_text.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include "ui/decide/palette.h"
 #include "ui/decide/status_bar_layout.h"
 #include "ui/shell/drawable_text.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 

@@ -24,11 +24,11 @@
 #include "ui/admin_screens_window.h"
 #include "ui/decide/palette.h"
 #include "ui/decide/screenshot_sample.h"
-#include "ui/panels.h"
 #include "ui/partner_picture.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/no_drawing_layer.h"
-#include "ui/theme.h"
+#include "ui/widgets/panels.h"
+#include "ui/widgets/theme.h"
 
 namespace tavro::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 #include <imgui_internal.h>
 
@@ -9,7 +9,7 @@
 
 #include "ui/decide/palette.h"
 #include "ui/decide/text_fitting.h"
-#include "ui/theme.h"
+#include "ui/widgets/theme.h"
 
 namespace tavro::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/allow_input_checkbox.h"
+#include "ui/widgets/allow_input_checkbox.h"
 
 #include <imgui.h>
 

@@ -1,10 +1,10 @@
-#include "ui/content_frame.h"
+#include "ui/widgets/content_frame.h"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
 
-#include "ui/theme.h"
+#include "ui/widgets/theme.h"
 
 namespace tavro::ui {
 namespace {

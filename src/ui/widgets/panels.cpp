@@ -1,10 +1,10 @@
-#include "ui/panels.h"
+#include "ui/widgets/panels.h"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
 
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace tavro::ui {
 namespace {
