@@ -8,7 +8,7 @@
 #include "main/software_drawing.h"
 #include "os/environment.h"
 #include "os/fail_fast.h"
-#include "ui/app.h"
+#include "ui/screens/app.h"
 #include "ui/shell/icon.h"
 
 namespace tavro {

@@ -7,7 +7,7 @@
 
 #include "base/crash.h"
 #include "main/software_drawing.h"
-#include "ui/app.h"
+#include "ui/screens/app.h"
 #include "ui/shell/icon.h"
 
 namespace tavro {

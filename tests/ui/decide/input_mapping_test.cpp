@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/decide/virtual_key_table.h"
-#include "ui/remote_view.h"
+#include "ui/screens/remote_view.h"
 
 namespace tavro::ui {
 namespace {

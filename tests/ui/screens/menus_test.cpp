@@ -1,4 +1,4 @@
-#include "ui/menus.h"
+#include "ui/screens/menus.h"
 
 #include <gtest/gtest.h>
 

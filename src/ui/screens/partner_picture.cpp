@@ -1,8 +1,8 @@
-#include "ui/partner_picture.h"
+#include "ui/screens/partner_picture.h"
 
 #include "base/crash.h"
 #include "base/log.h"
-#include "ui/app.h"
+#include "ui/screens/app.h"
 
 namespace tavro::ui {
 

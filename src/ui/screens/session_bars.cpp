@@ -1,4 +1,4 @@
-#include "ui/session_bars.h"
+#include "ui/screens/session_bars.h"
 
 #include <imgui.h>
 

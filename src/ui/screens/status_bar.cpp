@@ -1,4 +1,4 @@
-#include "ui/status_bar.h"
+#include "ui/screens/status_bar.h"
 
 #include <imgui.h>
 

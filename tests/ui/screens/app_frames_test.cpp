@@ -1,7 +1,7 @@
 // Whole frames of the application on Dear ImGui without a display: which panels each session
 // status draws, what a status change asks of the window, the partner picture's texture, the
 // ready file, and the screenshot mode's start.
-#include "ui/app.h"
+#include "ui/screens/app.h"
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@
 #include "support/scoped_env.h"
 #include "support/session_status_printer.h"
 #include "support/temp_dir.h"
-#include "ui/admin_screens_window.h"
 #include "ui/decide/palette.h"
 #include "ui/decide/screenshot_sample.h"
-#include "ui/partner_picture.h"
+#include "ui/screens/admin_screens_window.h"
+#include "ui/screens/partner_picture.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/no_drawing_layer.h"
 #include "ui/widgets/panels.h"

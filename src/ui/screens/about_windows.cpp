@@ -1,9 +1,9 @@
-#include "ui/about_windows.h"
+#include "ui/screens/about_windows.h"
 
 #include <imgui.h>
 
 #include "ui/decide/palette.h"
-#include "ui/header.h"
+#include "ui/screens/header.h"
 #include "ui/widgets/widgets.h"
 
 namespace tavro::ui {

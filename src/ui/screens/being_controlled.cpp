@@ -1,4 +1,4 @@
-#include "ui/being_controlled.h"
+#include "ui/screens/being_controlled.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "ui/app.h"
 #include "ui/decide/app_layout.h"
 #include "ui/decide/chat_scroll.h"
 #include "ui/decide/palette.h"
 #include "ui/decide/session_texts.h"
+#include "ui/screens/app.h"
 #include "ui/shell/drawable_text.h"
 #include "ui/widgets/allow_input_checkbox.h"
 #include "ui/widgets/content_frame.h"

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "ui/admin_screens_window.h"
 #include "ui/decide/admin_screens_texts.h"
 #include "ui/decide/palette.h"
+#include "ui/screens/admin_screens_window.h"
 
 namespace tavro::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/relay_window.h"
+#include "ui/screens/relay_window.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>

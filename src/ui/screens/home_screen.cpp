@@ -1,4 +1,4 @@
-#include "ui/home_screen.h"
+#include "ui/screens/home_screen.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -7,9 +7,9 @@
 
 #include "identity/id.h"
 #include "identity/password.h"
-#include "ui/app.h"
 #include "ui/decide/home_decisions.h"
 #include "ui/decide/palette.h"
+#include "ui/screens/app.h"
 #include "ui/widgets/widgets.h"
 
 namespace tavro::ui {

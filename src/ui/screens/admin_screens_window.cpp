@@ -1,12 +1,12 @@
-#include "ui/admin_screens_window.h"
+#include "ui/screens/admin_screens_window.h"
 
 #include <imgui.h>
 
 #include "base/crash.h"
 #include "base/thread.h"
-#include "ui/app.h"
 #include "ui/decide/palette.h"
-#include "ui/relay_window.h"
+#include "ui/screens/app.h"
+#include "ui/screens/relay_window.h"
 #include "ui/shell/drawable_text.h"
 #include "ui/widgets/widgets.h"
 

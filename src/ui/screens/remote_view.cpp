@@ -1,4 +1,4 @@
-#include "ui/remote_view.h"
+#include "ui/screens/remote_view.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/app.h"
 #include "ui/decide/input_mapping.h"
+#include "ui/screens/app.h"
 #include "ui/shell/fonts.h"
 #include "ui/widgets/theme.h"
 

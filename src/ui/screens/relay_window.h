@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "relay/relay_status.h"
-#include "ui/app.h"
+#include "ui/screens/app.h"
 #include "ui/shell/gui_context.h"
 
 namespace tavro::ui {

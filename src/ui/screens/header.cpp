@@ -1,4 +1,4 @@
-#include "ui/header.h"
+#include "ui/screens/header.h"
 
 #include <optional>
 

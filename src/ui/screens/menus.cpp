@@ -1,11 +1,11 @@
-#include "ui/menus.h"
+#include "ui/screens/menus.h"
 
 #include <imgui.h>
 
 #include "identity/id.h"
 #include "identity/password.h"
-#include "ui/app.h"
 #include "ui/decide/home_decisions.h"
+#include "ui/screens/app.h"
 #include "ui/widgets/allow_input_checkbox.h"
 #include "ui/widgets/widgets.h"
 
