@@ -7,9 +7,6 @@ namespace tavro::ui {
 
 struct App;
 
-// Where a picture of that size shows in the panel: as large as it allows, undistorted, centred.
-ScreenRect picture_rect(const ScreenRect& panel, ImVec2 picture_size);
-
 // "Waiting for your partner's screen…", centred in the panel.
 void waiting_for_screen(const ScreenRect& panel);
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/decide/picture_rect.h"
 #include "ui/decide/virtual_key_table.h"
-#include "ui/screens/remote_view.h"
 
 namespace tavro::ui {
 namespace {
