@@ -28,6 +28,7 @@
 #include "ui/screens/about_windows.h"
 #include "ui/screens/admin_screens_window.h"
 #include "ui/screens/being_controlled.h"
+#include "ui/screens/chat_panel.h"
 #include "ui/screens/header.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/menus.h"

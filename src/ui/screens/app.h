@@ -13,7 +13,7 @@
 #include "relay/relay_command.h"
 #include "relay/relay_status.h"
 #include "ui/decide/input_mapping.h"
-#include "ui/screens/being_controlled.h"
+#include "ui/screens/chat_panel.h"
 #include "ui/shell/screenshot_mode.h"
 #include "ui/shell/window_shell.h"
 #include "ui/widgets/content_frame.h"

@@ -1,33 +1,15 @@
 #pragma once
-// The being-controlled screen and the chat panel of a session.
+// The being-controlled screen.
 #include <optional>
 #include <string>
 
 #include "net/session_shared.h"
-#include "ui/shell/gui_context.h"
-#include "ui/widgets/panels.h"
 
 namespace tavro::ui {
-
-struct App;
-
-inline constexpr float kChatPanelWidth = 280.0f;
 
 // The content of the central panel while this PC is controlled: the card with the partner,
 // the allow-input switch and "End the session".
 void being_controlled_screen(const std::string& partner_text, const std::optional<net::NetCommandSender>& net_commands,
                              const net::SessionShared& session);
-
-// Adds the right side panel "chat" to the area; its left edge can be dragged.
-void chat_side_panel(PanelArea& area, App& app, GuiContext& context);
-
-// The panel's content: heading, the messages and the input row.
-void chat_title(App& app, GuiContext& context);
-
-// The messages as bubbles; drawing them marks every received one as read.
-void chat_panel_body(const net::SessionShared& session);
-
-// The message box and "Send".
-void chat_input_row(const std::optional<net::NetCommandSender>& net_commands, std::string& chat_input);
 
 }  // namespace tavro::ui
