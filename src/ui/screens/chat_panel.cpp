@@ -82,10 +82,10 @@ void chat_side_panel(PanelArea& area, App& app, GuiContext& context) {
   const ImGuiWindow* panel = ImGui::GetCurrentWindow();
   space(chat_heading_drop(app.remote_bar_rect, panel->Pos.x, panel->Pos.x + panel->Size.x,
                           ImGui::GetCursorScreenPos().y));
-  chat_title(app, context);
+  draw_chat_panel(app, context);
 }
 
-void chat_title(App& app, GuiContext& context) {
+void draw_chat_panel(App& app, GuiContext& context) {
   label("Chat", font(FontFace::Strong, 15), palette::kBodyText);
   ImGui::Separator();
   std::optional<std::string> counter = chat_byte_counter(app.chat_input);

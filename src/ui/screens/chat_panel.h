@@ -17,7 +17,7 @@ inline constexpr float kChatPanelWidth = 280.0f;
 void chat_side_panel(PanelArea& area, App& app, GuiContext& context);
 
 // The panel's content: heading, the messages and the input row.
-void chat_title(App& app, GuiContext& context);
+void draw_chat_panel(App& app, GuiContext& context);
 
 // The messages as bubbles; drawing them marks every received one as read.
 void chat_panel_body(const net::SessionShared& session);
