@@ -5,6 +5,24 @@
 #include <cstring>
 
 namespace tavro::net {
+namespace {
+
+// The system address in the storage, copied out; the caller has checked its family.
+template <class SystemAddress>
+SystemAddress loaded(const sockaddr_storage& storage) {
+  SystemAddress address;
+  std::memcpy(&address, &storage, sizeof address);
+  return address;
+}
+
+// A system address copied into sockaddr_storage; its length.
+template <class SystemAddress>
+socklen_t stored(const SystemAddress& address, sockaddr_storage& storage) {
+  std::memcpy(&storage, &address, sizeof address);
+  return sizeof address;
+}
+
+}  // namespace
 
 IpAddress IpAddress::v4(Ipv4 address) {
   IpAddress ip;
@@ -32,15 +50,13 @@ std::string to_string(const SocketAddress& address) {
 std::optional<SocketAddress> from_sockaddr(const sockaddr_storage& storage) {
   SocketAddress address;
   if (storage.ss_family == AF_INET) {
-    sockaddr_in v4;
-    std::memcpy(&v4, &storage, sizeof v4);
+    auto v4 = loaded<sockaddr_in>(storage);
     std::memcpy(address.ip.bytes.data(), &v4.sin_addr, 4);
     address.port = ntohs(v4.sin_port);
     return address;
   }
   if (storage.ss_family == AF_INET6) {
-    sockaddr_in6 v6;
-    std::memcpy(&v6, &storage, sizeof v6);
+    auto v6 = loaded<sockaddr_in6>(storage);
     address.ip.is_v6 = true;
     std::memcpy(address.ip.bytes.data(), &v6.sin6_addr, 16);
     address.port = ntohs(v6.sin6_port);
@@ -56,15 +72,13 @@ socklen_t to_sockaddr(const SocketAddress& address, sockaddr_storage& storage) {
     v6.sin6_family = AF_INET6;
     v6.sin6_port = htons(address.port);
     std::memcpy(&v6.sin6_addr, address.ip.bytes.data(), 16);
-    std::memcpy(&storage, &v6, sizeof v6);
-    return sizeof v6;
+    return stored(v6, storage);
   }
   sockaddr_in v4{};
   v4.sin_family = AF_INET;
   v4.sin_port = htons(address.port);
   std::memcpy(&v4.sin_addr, address.ip.bytes.data(), 4);
-  std::memcpy(&storage, &v4, sizeof v4);
-  return sizeof v4;
+  return stored(v4, storage);
 }
 
 }  // namespace tavro::net

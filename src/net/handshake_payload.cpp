@@ -1,7 +1,7 @@
 #include "net/handshake_payload.h"
 
+#include "base/byte_order.h"
 #include "net/constants.h"
-#include "net/little_endian.h"
 
 namespace tavro::net {
 

@@ -2,8 +2,8 @@
 
 #include <bit>
 
+#include "base/byte_order.h"
 #include "net/constants.h"
-#include "net/little_endian.h"
 
 namespace tavro::net {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/little_endian.h"
+#include "base/byte_order.h"
 
 namespace tavro::net {
 namespace {

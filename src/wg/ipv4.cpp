@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace tavro::wg {
 namespace {
 
@@ -20,24 +22,6 @@ constexpr std::size_t kUdpChecksumAt = 6;
 constexpr std::size_t kIcmpChecksumAt = 2;
 constexpr std::size_t kIcmpIdentifierAt = 4;
 constexpr std::size_t kIcmpSequenceAt = 6;
-
-std::uint16_t be16_at(crypto::ByteView bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
-
-std::uint32_t be32_at(crypto::ByteView bytes, std::size_t at) {
-  return std::uint32_t(be16_at(bytes, at)) << 16 | be16_at(bytes, at + 2);
-}
-
-void put_be16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value >> 8);
-  out[1] = static_cast<std::uint8_t>(value);
-}
-
-void put_be32(std::uint8_t* out, std::uint32_t value) {
-  put_be16(out, static_cast<std::uint16_t>(value >> 16));
-  put_be16(out + 2, static_cast<std::uint16_t>(value));
-}
 
 std::uint16_t fold(std::uint64_t sum) {
   while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
@@ -82,15 +66,15 @@ void write_ipv4_header(std::span<std::uint8_t, kIpv4HeaderBytes> out, std::uint8
                        std::uint32_t destination, std::uint16_t identification, std::size_t payload_bytes) {
   out[0] = kIpv4VersionIhl;
   out[1] = 0;
-  put_be16(&out[kTotalLengthAt], static_cast<std::uint16_t>(kIpv4HeaderBytes + payload_bytes));
-  put_be16(&out[kIdentificationAt], identification);
-  put_be16(&out[kFragmentAt], kDontFragment);
+  write_be<std::uint16_t>(out, kTotalLengthAt, static_cast<std::uint16_t>(kIpv4HeaderBytes + payload_bytes));
+  write_be<std::uint16_t>(out, kIdentificationAt, identification);
+  write_be<std::uint16_t>(out, kFragmentAt, kDontFragment);
   out[kTtlAt] = kTimeToLive;
   out[kProtocolAt] = protocol;
-  put_be16(&out[kHeaderChecksumAt], 0);
-  put_be32(&out[kSourceAt], source);
-  put_be32(&out[kDestinationAt], destination);
-  put_be16(&out[kHeaderChecksumAt], internet_checksum(out));
+  write_be<std::uint16_t>(out, kHeaderChecksumAt, 0);
+  write_be<std::uint32_t>(out, kSourceAt, source);
+  write_be<std::uint32_t>(out, kDestinationAt, destination);
+  write_be<std::uint16_t>(out, kHeaderChecksumAt, internet_checksum(out));
 }
 
 crypto::Bytes build_ipv4_packet(std::uint8_t protocol, std::uint32_t source, std::uint32_t destination,
@@ -105,15 +89,15 @@ crypto::Bytes build_ipv4_packet(std::uint8_t protocol, std::uint32_t source, std
 void write_udp_header(std::span<std::uint8_t> segment, std::uint32_t source, std::uint32_t destination,
                       std::uint16_t source_port, std::uint16_t destination_port) {
   auto length = static_cast<std::uint16_t>(segment.size());
-  put_be16(&segment[0], source_port);
-  put_be16(&segment[2], destination_port);
-  put_be16(&segment[kUdpLengthAt], length);
-  put_be16(&segment[kUdpChecksumAt], 0);
+  write_be<std::uint16_t>(segment, 0, source_port);
+  write_be<std::uint16_t>(segment, 2, destination_port);
+  write_be<std::uint16_t>(segment, kUdpLengthAt, length);
+  write_be<std::uint16_t>(segment, kUdpChecksumAt, 0);
   // The pseudo-header: both addresses, a zero byte with the protocol, and the UDP length.
   std::uint64_t sum = (source >> 16) + (source & 0xFFFF) + (destination >> 16) + (destination & 0xFFFF) +
                       kProtocolUdp + length;
   std::uint16_t checksum = folded_complement(sum + ones_sum(segment));
-  put_be16(&segment[kUdpChecksumAt], checksum == 0 ? 0xFFFF : checksum);
+  write_be<std::uint16_t>(segment, kUdpChecksumAt, checksum == 0 ? 0xFFFF : checksum);
 }
 
 crypto::Bytes build_udp_datagram(std::uint32_t source, std::uint32_t destination, std::uint16_t source_port,
@@ -126,24 +110,24 @@ crypto::Bytes build_udp_datagram(std::uint32_t source, std::uint32_t destination
 
 std::optional<Ipv4Packet> parse_ipv4_packet(crypto::ByteView plaintext) {
   if (plaintext.size() < kIpv4HeaderBytes || plaintext[0] >> 4 != kIpv4Version) return std::nullopt;
-  std::size_t total_length = be16_at(plaintext, kTotalLengthAt);
+  std::size_t total_length = read_be<std::uint16_t>(plaintext, kTotalLengthAt);
   std::size_t header_length = std::size_t(plaintext[0] & 0x0F) * 4;
   if (total_length > plaintext.size()) return std::nullopt;
   if (header_length < kIpv4HeaderBytes || header_length > total_length) return std::nullopt;
-  std::uint16_t fragment = be16_at(plaintext, kFragmentAt);
+  std::uint16_t fragment = read_be<std::uint16_t>(plaintext, kFragmentAt);
   if ((fragment & kMoreFragments) || (fragment & kFragmentOffsetMask)) return std::nullopt;
   return Ipv4Packet{.protocol = plaintext[kProtocolAt],
-                    .source = be32_at(plaintext, kSourceAt),
-                    .destination = be32_at(plaintext, kDestinationAt),
+                    .source = read_be<std::uint32_t>(plaintext, kSourceAt),
+                    .destination = read_be<std::uint32_t>(plaintext, kDestinationAt),
                     .payload = plaintext.subspan(header_length, total_length - header_length)};
 }
 
 std::optional<UdpDatagram> parse_udp_datagram(crypto::ByteView ip_payload) {
   if (ip_payload.size() < kUdpHeaderBytes) return std::nullopt;
-  std::size_t length = be16_at(ip_payload, kUdpLengthAt);
+  std::size_t length = read_be<std::uint16_t>(ip_payload, kUdpLengthAt);
   if (length < kUdpHeaderBytes || length > ip_payload.size()) return std::nullopt;
-  return UdpDatagram{.source_port = be16_at(ip_payload, 0),
-                     .destination_port = be16_at(ip_payload, 2),
+  return UdpDatagram{.source_port = read_be<std::uint16_t>(ip_payload, 0),
+                     .destination_port = read_be<std::uint16_t>(ip_payload, 2),
                      .payload = ip_payload.subspan(kUdpHeaderBytes, length - kUdpHeaderBytes)};
 }
 
@@ -151,15 +135,15 @@ std::optional<IcmpMessage> parse_icmp_message(crypto::ByteView ip_payload) {
   if (ip_payload.size() < kIcmpHeaderBytes) return std::nullopt;
   return IcmpMessage{.type = ip_payload[0],
                      .identifier = {ip_payload[kIcmpIdentifierAt], ip_payload[kIcmpIdentifierAt + 1]},
-                     .sequence = be16_at(ip_payload, kIcmpSequenceAt),
+                     .sequence = read_be<std::uint16_t>(ip_payload, kIcmpSequenceAt),
                      .bytes = ip_payload};
 }
 
 crypto::Bytes build_echo_reply(crypto::ByteView request) {
   crypto::Bytes reply(request.begin(), request.end());
   reply[0] = kIcmpEchoReply;
-  put_be16(&reply[kIcmpChecksumAt], 0);
-  put_be16(&reply[kIcmpChecksumAt], internet_checksum(reply));
+  write_be<std::uint16_t>(reply, kIcmpChecksumAt, 0);
+  write_be<std::uint16_t>(reply, kIcmpChecksumAt, internet_checksum(reply));
   return reply;
 }
 
@@ -167,9 +151,9 @@ crypto::Bytes build_hub_ping(std::uint16_t sequence) {
   crypto::Bytes ping(kHubPingBytes, 0);
   ping[0] = kIcmpEchoRequest;
   std::copy(kHubPingIdentifier.begin(), kHubPingIdentifier.end(), ping.begin() + kIcmpIdentifierAt);
-  put_be16(&ping[kIcmpSequenceAt], sequence);
+  write_be<std::uint16_t>(ping, kIcmpSequenceAt, sequence);
   std::copy(kHubPingData.begin(), kHubPingData.end(), ping.begin() + kIcmpHeaderBytes);
-  put_be16(&ping[kIcmpChecksumAt], internet_checksum(ping));
+  write_be<std::uint16_t>(ping, kIcmpChecksumAt, internet_checksum(ping));
   return ping;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_order.h"
 #include "crypto/blake2s.h"
 
 namespace tavro::wg {
@@ -18,22 +19,6 @@ constexpr std::size_t kResponseNoiseAt = 12;
 constexpr std::size_t kTransportReceiverIndexAt = 4;
 constexpr std::size_t kCounterAt = 8;
 
-std::uint32_t u32_at(crypto::ByteView bytes, std::size_t at) {
-  return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-         std::uint32_t(bytes[at + 3]) << 24;
-}
-
-std::uint64_t u64_at(crypto::ByteView bytes, std::size_t at) {
-  return std::uint64_t(u32_at(bytes, at)) | std::uint64_t(u32_at(bytes, at + 4)) << 32;
-}
-
-void put_u32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void put_u64(std::uint8_t* out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Type, zero reserved bytes, the indexes and the body.
 crypto::Bytes build_message(MessageType type, std::initializer_list<std::uint32_t> indexes, crypto::ByteView body) {
@@ -41,7 +26,7 @@ crypto::Bytes build_message(MessageType type, std::initializer_list<std::uint32_
   message[0] = static_cast<std::uint8_t>(type);
   for (std::uint32_t index : indexes) {
     message.resize(message.size() + 4);
-    put_u32(message.data() + message.size() - 4, index);
+    write_le<std::uint32_t>(message, message.size() - 4, index);
   }
   message.insert(message.end(), body.begin(), body.end());
   return message;
@@ -86,7 +71,7 @@ std::optional<MessageType> message_type(crypto::ByteView datagram) {
 
 std::optional<Initiation> parse_initiation(crypto::ByteView datagram) {
   if (message_type(datagram) != MessageType::HandshakeInitiation) return std::nullopt;
-  return Initiation{.sender_index = u32_at(datagram, kSenderIndexAt),
+  return Initiation{.sender_index = read_le<std::uint32_t>(datagram, kSenderIndexAt),
                     .noise_message = datagram.subspan(kInitiationNoiseAt, kNoiseInitiationBytes),
                     .mac1 = datagram.subspan(kInitiationMac1At, kMacBytes),
                     .mac2_covered = datagram.first(kInitiationMac2At),
@@ -95,21 +80,21 @@ std::optional<Initiation> parse_initiation(crypto::ByteView datagram) {
 
 std::optional<Response> parse_response(crypto::ByteView datagram) {
   if (message_type(datagram) != MessageType::HandshakeResponse) return std::nullopt;
-  return Response{.sender_index = u32_at(datagram, kSenderIndexAt),
-                  .receiver_index = u32_at(datagram, kReceiverIndexAt),
+  return Response{.sender_index = read_le<std::uint32_t>(datagram, kSenderIndexAt),
+                  .receiver_index = read_le<std::uint32_t>(datagram, kReceiverIndexAt),
                   .noise_message = datagram.subspan(kResponseNoiseAt, kNoiseResponseBytes)};
 }
 
 std::optional<CookieReply> parse_cookie_reply(crypto::ByteView datagram) {
   if (message_type(datagram) != MessageType::CookieReply) return std::nullopt;
-  return CookieReply{.receiver_index = u32_at(datagram, kCookieReceiverIndexAt),
+  return CookieReply{.receiver_index = read_le<std::uint32_t>(datagram, kCookieReceiverIndexAt),
                      .sealed_cookie = datagram.subspan(kSealedCookieAt, kSealedCookieBytes)};
 }
 
 std::optional<TransportHeader> parse_transport_header(crypto::ByteView datagram) {
   if (message_type(datagram) != MessageType::TransportData) return std::nullopt;
-  return TransportHeader{.receiver_index = u32_at(datagram, kTransportReceiverIndexAt),
-                         .counter = u64_at(datagram, kCounterAt)};
+  return TransportHeader{.receiver_index = read_le<std::uint32_t>(datagram, kTransportReceiverIndexAt),
+                         .counter = read_le<std::uint64_t>(datagram, kCounterAt)};
 }
 
 crypto::Bytes build_initiation(std::uint32_t sender_index, crypto::ByteView noise_message,
@@ -130,8 +115,8 @@ crypto::Bytes build_cookie_reply(std::uint32_t receiver_index, crypto::ByteView 
 void write_transport_header(std::span<std::uint8_t, kTransportHeaderBytes> out, const TransportHeader& header) {
   out[0] = static_cast<std::uint8_t>(MessageType::TransportData);
   out[1] = out[2] = out[3] = 0;
-  put_u32(out.data() + kTransportReceiverIndexAt, header.receiver_index);
-  put_u64(out.data() + kCounterAt, header.counter);
+  write_le<std::uint32_t>(out, kTransportReceiverIndexAt, header.receiver_index);
+  write_le<std::uint64_t>(out, kCounterAt, header.counter);
 }
 
 crypto::Digest32 mac1_key(const crypto::PublicKey& public_key) {

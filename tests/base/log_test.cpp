@@ -16,6 +16,13 @@ using testing::read_text;
 using testing::ScopedEnv;
 using testing::TempDir;
 
+// Logs one line; what it wrote to standard error.
+std::string logged(std::string_view line) {
+  ::testing::internal::CaptureStderr();
+  log_line(line);
+  return ::testing::internal::GetCapturedStderr();
+}
+
 TEST(LogFormat, LinesCarryWholeSecondsSince1970) {
   EXPECT_EQ(format_log_line(1797404403, "hello"), "[1797404403] hello\n");
   EXPECT_EQ(seconds_since_1970(system_clock::time_point(seconds(5) + milliseconds(999))), 5);
@@ -57,18 +64,14 @@ TEST_F(LogFileTest, AppendsToTheLogInTheTemporaryFolderAndEchoesToStandardError)
 
 TEST_F(LogFileTest, MissingTemporaryFolderLosesOnlyTheFileCopy) {
   env.set("TMPDIR", (dir / "gone").string());
-  ::testing::internal::CaptureStderr();
-  log_line("still said");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "still said\n");
+  EXPECT_EQ(logged("still said"), "still said\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
 TEST_F(LogFileTest, LinkPlantedAtTheLogPathIsNotFollowed) {
   testing::write_text(dir / "target", "untouched");
   std::filesystem::create_symlink(dir / "target", dir / "TAVRO-log.txt");
-  ::testing::internal::CaptureStderr();
-  log_line("secret-free line");
-  ::testing::internal::GetCapturedStderr();
+  logged("secret-free line");
   EXPECT_EQ(read_text(dir / "target"), "untouched");
 }
 
@@ -136,9 +139,7 @@ class ElevatedLogTest : public LogFileTest {
 };
 
 TEST_F(ElevatedLogTest, ALogTheElevatedRunMakesBelongsToTheInvokingUser) {
-  ::testing::internal::CaptureStderr();
-  log_line("elevated");
-  ::testing::internal::GetCapturedStderr();
+  logged("elevated");
   EXPECT_EQ(stat_of_log().st_uid, 65534u);
   EXPECT_EQ(stat_of_log().st_mode & 0777, 0600u);
   EXPECT_TRUE(read_text(dir / "TAVRO-log.txt").ends_with("] elevated\n"));
@@ -148,18 +149,14 @@ TEST_F(ElevatedLogTest, ALogTheElevatedRunMakesBelongsToTheInvokingUser) {
 // may write it.
 TEST_F(ElevatedLogTest, NoLogIsMadeInAFolderOfRootsThatTheUsersTemporaryFolderNames) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  ::testing::internal::CaptureStderr();
-  log_line("not there");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not there\n");
+  EXPECT_EQ(logged("not there"), "not there\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "TAVRO-log.txt"));
 }
 
 TEST_F(ElevatedLogTest, ALogOfAnyoneElseIsLeftAlone) {
   testing::write_text(dir / "TAVRO-log.txt", "planted\n");
   ASSERT_EQ(::chown((dir / "TAVRO-log.txt").c_str(), 4242, 4242), 0);
-  ::testing::internal::CaptureStderr();
-  log_line("not for them");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not for them\n");
+  EXPECT_EQ(logged("not for them"), "not for them\n");
   EXPECT_EQ(read_text(dir / "TAVRO-log.txt"), "planted\n");
 }
 

@@ -60,3 +60,13 @@ eventually() {
 
 # has_text FILE TEXT: a line of the file contains the text (no file yet: none does).
 has_text() { grep -qF -- "$2" "$1" 2>/dev/null; }
+
+# veth_link NS_A IF_A ADDRESS_A NS_B IF_B ADDRESS_B: a veth pair from IF_A in namespace NS_A to
+# IF_B in NS_B, each end up with its address (address/prefix).
+veth_link() {
+  ip link add "$2" netns "$1" type veth peer name "$5" netns "$4"
+  ip -n "$1" addr add "$3" dev "$2"
+  ip -n "$4" addr add "$6" dev "$5"
+  ip -n "$1" link set "$2" up
+  ip -n "$4" link set "$5" up
+}

@@ -1,6 +1,5 @@
 // Writes the seed corpus of valid datagrams and inner messages into the folder given as the
 // only argument. Run again whenever a layout or the fixed keys change.
-#include <cstdio>
 #include <string>
 
 #include "corpus_files.h"
@@ -12,30 +11,20 @@
 #include "net/session_transport.h"
 #include "net/wire.h"
 
-namespace {
-
 using namespace tavro;
 
-std::string folder;
-
-void save(const std::string& name, crypto::ByteView bytes) { fuzz::write_corpus_file(folder + "/" + name, bytes); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_corpus FOLDER\n");
-    return 2;
-  }
-  folder = argv[1];
+  auto corpus = fuzz::corpus_folder_argument(argc, argv, "make_corpus");
+  if (!corpus) return 2;
 
-  save("probe", net::build_probe(fuzz::kResponderId));
-  save("probe_reply", net::build_probe_reply(fuzz::kResponderId, *crypto::public_key_of(fuzz::responder_static())));
+  corpus->save("probe", net::build_probe(fuzz::kResponderId));
+  corpus->save("probe_reply",
+               net::build_probe_reply(fuzz::kResponderId, *crypto::public_key_of(fuzz::responder_static())));
 
   auto initiator = fuzz::fixed_initiator();
   auto payload = net::build_init_payload({.own_id = 1, .target_id = fuzz::kResponderId, .relay_partner_id = 0});
   auto message1 = net::write_handshake_message(*initiator, payload);
-  save("handshake_init", net::build_handshake_init(0x01020304, *message1));
+  corpus->save("handshake_init", net::build_handshake_init(0x01020304, *message1));
 
   auto responder = crypto::NoiseHandshake::start(crypto::NoiseRole::Responder,
                                                  {.protocol_name = net::kPartnerProtocolName,
@@ -44,7 +33,7 @@ int main(int argc, char** argv) {
                                                   .ephemeral = fuzz::key_filled_with(0x77)});
   if (!responder || !net::read_handshake_message(*responder, *message1)) return 1;
   auto message2 = net::write_handshake_message(*responder, crypto::ByteView());
-  save("handshake_response", net::build_handshake_response(0x05060708, 0x01020304, *message2));
+  corpus->save("handshake_response", net::build_handshake_response(0x05060708, 0x01020304, *message2));
 
   const std::uint8_t jpeg_start[] = {0xFF, 0xD8, 0xFF, 0xE0};
   const std::pair<const char*, crypto::Bytes> inner[] = {
@@ -61,10 +50,10 @@ int main(int argc, char** argv) {
   };
   net::SessionTransport sender(fuzz::sending_transport(), 0);
   for (const auto& [name, message] : inner) {
-    save(std::string("inner_") + name, message);
-    save(std::string("transport_") + name, *sender.seal_packet(message));
+    corpus->save(std::string("inner_") + name, message);
+    corpus->save(std::string("transport_") + name, *sender.seal_packet(message));
   }
-  save("transport_empty", *sender.seal_packet(crypto::ByteView()));
-  save("init_payload", payload);
+  corpus->save("transport_empty", *sender.seal_packet(crypto::ByteView()));
+  corpus->save("init_payload", payload);
   return 0;
 }

@@ -10,8 +10,7 @@
 namespace tavro::net {
 namespace {
 
-using events::button;
-using events::key;
+using namespace events;
 
 
 struct HeldCase {

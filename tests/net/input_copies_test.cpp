@@ -12,10 +12,7 @@ namespace tavro::net {
 namespace {
 
 using namespace std::chrono_literals;
-using events::button;
-using events::key;
-using events::pointer_move;
-using events::wheel;
+using namespace events;
 
 struct MadeEvent {
   int ms;

@@ -1,5 +1,5 @@
 #pragma once
-// Short names for the input events of the tests.
+// Short names for the input events of the tests, which open the namespace whole.
 #include <cstdint>
 
 #include "net/input_event.h"

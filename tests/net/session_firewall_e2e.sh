@@ -35,12 +35,8 @@ lan() {
   namespaces+=("$supporter")
   ip netns add "$partner"
   namespaces+=("$partner")
-  ip link add "$1a" netns "$supporter" type veth peer name "$1b" netns "$partner"
-  ip -n "$supporter" addr add 10.77.0.1/24 dev "$1a"
-  ip -n "$partner" addr add 10.77.0.2/24 dev "$1b"
   for ns in "$supporter" "$partner"; do ip -n "$ns" link set lo up; done
-  ip -n "$supporter" link set "$1a" up
-  ip -n "$partner" link set "$1b" up
+  veth_link "$supporter" "$1a" 10.77.0.1/24 "$partner" "$1b" 10.77.0.2/24
   ip -n "$supporter" route add default dev "$1a"
   ip -n "$partner" route add default dev "$1b"
 }

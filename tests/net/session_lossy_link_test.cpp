@@ -20,9 +20,7 @@ namespace tavro::net {
 namespace {
 
 using namespace std::chrono_literals;
-using events::button;
-using events::key;
-using events::pointer_move;
+using namespace events;
 using test::kAddressA;
 using test::kAddressB;
 using test::SentDatagram;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <variant>
 
 #include "net/frame_reassembly.h"
@@ -23,12 +24,30 @@
 namespace tavro::net {
 namespace {
 
-TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  auto picture = test::desktop_picture_bgrx(1920, 1080, 4);
-  ASSERT_TRUE(test::show_on_root(display, picture, 1920, 1080));
-  auto expected = platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900);
+// The X server's screen, and desktop pictures shown on it.
+struct X11Streaming : ::testing::Test {
+  void SetUp() override {
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    if (display != nullptr) XCloseDisplay(display);
+  }
+
+  // Shows desktop picture `seed` on the whole 1920x1080 screen; the 1600x900 RGB picture the
+  // sender scales it to, or none when it could not be shown.
+  std::optional<platform::RgbFrame> show_desktop(unsigned seed) {
+    auto picture = test::desktop_picture_bgrx(1920, 1080, seed);
+    if (!test::show_on_root(display, picture, 1920, 1080)) return std::nullopt;
+    return platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900);
+  }
+
+  Display* display = nullptr;
+};
+
+TEST_F(X11Streaming, ScreenArrivesAsDecodedFrames) {
+  auto expected = show_desktop(4);
+  ASSERT_TRUE(expected);
 
   std::atomic<bool> stop{false};
   PendingFrames pending;
@@ -44,9 +63,7 @@ TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
         latest_number = chunk->frame;
         // A changed screen makes the next frame at once.
         if (chunk->frame == 1) {
-          auto changed = test::desktop_picture_bgrx(1920, 1080, 5);
-          test::show_on_root(display, changed, 1920, 1080);
-          expected = platform::downscale_bgra_to_rgb(changed, 1920, 1080, 1600, 900);
+          expected = show_desktop(5);
         } else {
           stop = true;
         }
@@ -61,20 +78,17 @@ TEST(X11Streaming, ScreenArrivesAsDecodedFrames) {
   EXPECT_EQ(latest->height, 900u);
   std::vector<std::uint8_t> rgb;
   for (std::size_t i = 0; i < latest->rgba.size(); i += 4) rgb.insert(rgb.end(), &latest->rgba[i], &latest->rgba[i + 3]);
+  ASSERT_TRUE(expected);
   double quality = test::psnr(rgb, expected->rgb);
   RecordProperty("psnr_db", std::to_string(quality));
   EXPECT_GT(quality, 30.0);
-  XCloseDisplay(display);
 }
 
 // The sender takes the screen straight into JPEG's planes and hashes it while the capture makes
 // it, band by band: the hash of the RGB picture, the planes libjpeg makes of it, its JPEG.
-TEST(X11Streaming, PlanesTakenWhileCapturingAreThoseOfThePicture) {
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  auto picture = test::desktop_picture_bgrx(1920, 1080, 6);
-  ASSERT_TRUE(test::show_on_root(display, picture, 1920, 1080));
-  auto rgb = platform::downscale_bgra_to_rgb(picture, 1920, 1080, 1600, 900);
+TEST_F(X11Streaming, PlanesTakenWhileCapturingAreThoseOfThePicture) {
+  auto rgb = show_desktop(6);
+  ASSERT_TRUE(rgb);
   ScreenPicture frame;
   PictureHashing hashing;
   std::vector<std::size_t> reported;
@@ -93,7 +107,6 @@ TEST(X11Streaming, PlanesTakenWhileCapturingAreThoseOfThePicture) {
   EXPECT_EQ(planes->blue_diff, expected.blue_diff);
   EXPECT_EQ(planes->red_diff, expected.red_diff);
   EXPECT_EQ(encode_jpeg(*planes, 60), test::turbojpeg_reference(*rgb, 60));
-  XCloseDisplay(display);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/file_status.h"
 #include "support/temp_dir.h"
 
 namespace tavro::os {
@@ -11,11 +12,7 @@ namespace {
 using testing::read_text;
 using testing::write_text;
 
-mode_t mode_of(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode;
-}
+mode_t mode_of(const std::filesystem::path& path) { return testing::lstat_of(path).st_mode; }
 
 TEST(CopyFileReplacing, ALinkAtTheTargetIsReplacedAndWhatItPointsToIsLeftAlone) {
   testing::TempDir dir;

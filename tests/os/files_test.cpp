@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "support/file_status.h"
 #include "support/temp_dir.h"
 
 namespace tavro::os {
@@ -15,11 +16,7 @@ namespace {
 using testing::read_text;
 using testing::TempDir;
 
-mode_t permissions_of(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+mode_t permissions_of(const std::filesystem::path& path) { return testing::lstat_of(path).st_mode & 07777; }
 
 TEST(WriteFileReplacing, WritesWholeAndPrivateAndLeavesNoTemporaryFile) {
   TempDir dir;
@@ -158,11 +155,7 @@ class MadeForAnotherUser : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   }
   testing::TempDir dir;
-  struct stat stat_of(const std::filesystem::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-  }
+  struct stat stat_of(const std::filesystem::path& path) { return testing::lstat_of(path); }
 };
 
 TEST_F(MadeForAnotherUser, FoldersItCreatesAreTheirsAndExistingOnesStayAsTheyAre) {

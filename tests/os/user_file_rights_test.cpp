@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "support/file_status.h"
 #include "support/temp_dir.h"
 
 namespace tavro::os {
@@ -26,11 +27,7 @@ int create_error(const std::filesystem::path& path) {
   return 0;
 }
 
-uid_t owner_of(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_uid;
-}
+uid_t owner_of(const std::filesystem::path& path) { return testing::lstat_of(path).st_uid; }
 
 class UserFileRightsAsRoot : public ::testing::Test {
  protected:

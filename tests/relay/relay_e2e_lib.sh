@@ -78,12 +78,8 @@ add_pc() {
   local ns=rpc$1$n
   ip netns add "$ns"
   pcs+=("$ns")
-  ip link add "vp$1$n" netns "$ns" type veth peer name "vh$1$n" netns "$hub_ns"
-  ip -n "$ns" addr add "10.77.$2.2/24" dev "vp$1$n"
-  ip -n "$hub_ns" addr add "10.77.$2.1/24" dev "vh$1$n"
   ip -n "$ns" link set lo up
-  ip -n "$ns" link set "vp$1$n" up
-  ip -n "$hub_ns" link set "vh$1$n" up
+  veth_link "$ns" "vp$1$n" "10.77.$2.2/24" "$hub_ns" "vh$1$n" "10.77.$2.1/24"
   ip -n "$ns" route add default via "10.77.$2.1"
 }
 

@@ -29,12 +29,8 @@ in_hub() { ip netns exec "$hub_ns" "$@"; }
 
 ip netns add "$pc_ns"
 ip netns add "$hub_ns"
-ip link add "vp$n" netns "$pc_ns" type veth peer name "vh$n" netns "$hub_ns"
-ip -n "$pc_ns" addr add 10.77.0.2/24 dev "vp$n"
-ip -n "$hub_ns" addr add 10.77.0.1/24 dev "vh$n"
 for ns in "$pc_ns" "$hub_ns"; do ip -n "$ns" link set lo up; done
-ip -n "$pc_ns" link set "vp$n" up
-ip -n "$hub_ns" link set "vh$n" up
+veth_link "$pc_ns" "vp$n" 10.77.0.2/24 "$hub_ns" "vh$n" 10.77.0.1/24
 
 wg genkey >"$work/hub.key"
 wg pubkey <"$work/hub.key" >"$work/hub.pub"
