@@ -221,7 +221,7 @@ void received_picture(benchmark::State& state, Layer kind, PictureSize size) {
     floor->draw(bytes);
     figures.add(step_cpu, step_wall, bench::thread_cpu_ms() - cpu, bench::wall_ms() - wall);
   }
-  if (!app->remote_texture) return state.SkipWithError("the picture did not reach a texture");
+  if (!app->control_session.remote_texture) return state.SkipWithError("the picture did not reach a texture");
   figures.report(state);
 }
 

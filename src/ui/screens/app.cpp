@@ -75,9 +75,9 @@ void draw_controlling(App& app, GuiContext& context, PanelArea& area) {
     auto bar = begin_floating_area("remote_bar", {});
     ContentFrame frame(
         {palette::kHeading, kRemoteBarBorder, ImVec2(kBarMarginX, 6), 9.0f, ImDrawFlags_RoundCornersBottom});
-    remote_bar_row({copy.partner_text, copy.counters}, app.net_commands, app.chat_open, app.bar_hidden,
+    remote_bar_row({copy.partner_text, copy.counters}, app.net_commands, app.chat_open, app.control_session.bar_hidden,
                    app.full_screen, context);
-    app.remote_bar_rect = frame.finish();
+    app.control_session.remote_bar_rect = frame.finish();
   }
   context.request_repaint_after(*layout_repaint_interval(Layout::Controlling));
   if (app.chat_open) chat_side_panel(area, app, context);
@@ -231,7 +231,7 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
     if (!started) throw std::system_error(started.error());
   }
   app->local_id = identity::keypair_id(identity);
-  app->bar_hidden = view == ScreenshotView::SessionHidden;
+  app->control_session.bar_hidden = view == ScreenshotView::SessionHidden;
   app->about_open = view == ScreenshotView::About;
   app->guide_open = view == ScreenshotView::Guide;
   return app;
@@ -248,16 +248,9 @@ void react_to_status(App& app, GuiContext& context, const net::SessionStatus& no
       app.full_screen = false;
       context.set_full_screen(false);
     }
-    app.remote_bar_rect.reset();
-    app.bar_hidden = false;
     context.set_inner_size(kHomeSize.width, kHomeSize.height);
-    if (app.remote_texture) context.release_texture(*app.remote_texture);
-    app.remote_texture.reset();
-    app.last_modifiers = {};
-    app.held_down = {};
-    app.held_here = {};
-    app.last_pointer.reset();
-    app.texture_failure_logged = false;
+    if (app.control_session.remote_texture) context.release_texture(*app.control_session.remote_texture);
+    app.control_session = {};
   }
   app.last_status = now;
 }

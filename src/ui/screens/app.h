@@ -28,11 +28,27 @@ struct WindowRelayHandle {
   relay::SharedRelayStatus status = relay::make_relay_status();
 };
 
+// What one session of controlling the partner keeps in the window; the next one starts afresh.
+struct ControlSession {
+  std::optional<ImTextureID> remote_texture;  // "remote": the partner's picture
+  std::optional<ScreenRect> remote_bar_rect;
+  bool bar_hidden = false;
+  std::optional<ImVec2> last_pointer;
+  // The modifier keys as the remote view last made them known to the partner.
+  ModifierState last_modifiers;
+  // The keys and buttons the partner was sent as pressed and not yet released.
+  HeldDown held_down;
+  // The buttons pressed on TAVRO's own things and not yet released.
+  ButtonsHeldHere held_here{};
+  // A picture the drawing layer could not take is logged once a session.
+  bool texture_failure_logged = false;
+};
+
 // Touched only on the GUI thread.
 struct App final : Application {
   void update(GuiContext& context) override;
 
-  std::optional<ImTextureID> remote_texture;  // "remote": the partner's picture
+  ControlSession control_session;
   std::optional<net::NetCommandSender> net_commands;
   net::SessionShared session = net::make_session_shared("");
   WindowRelayHandle relay_handle;
@@ -47,8 +63,6 @@ struct App final : Application {
   std::uint64_t last_frame_seq = 0;
   ImVec2 picture_size{0, 0};
   std::uint64_t frame_count = 0;
-  std::optional<ScreenRect> remote_bar_rect;
-  std::optional<ImVec2> last_pointer;
   identity::Id local_id = 0;
   bool relay_window_open = false;
   bool admin_window_open = false;
@@ -56,18 +70,9 @@ struct App final : Application {
   bool chat_open = false;
   // The chat panel's width as the user dragged it.
   float chat_panel_width = kChatPanelWidth;
-  bool bar_hidden = false;
   bool full_screen = false;
   bool about_open = false;
   bool guide_open = false;
-  // The modifier keys as the remote view last made them known to the partner.
-  ModifierState last_modifiers;
-  // The keys and buttons the partner was sent as pressed and not yet released.
-  HeldDown held_down;
-  // The buttons pressed on TAVRO's own things and not yet released.
-  ButtonsHeldHere held_here{};
-  // A picture the drawing layer could not take is logged once a session.
-  bool texture_failure_logged = false;
 };
 
 // The application creator: theme, the adapter's log line, identity and first password, the

@@ -80,7 +80,7 @@ void chat_side_panel(PanelArea& area, App& app, GuiContext& context) {
   auto chat = right_panel(area, "chat", width, {rgb(palette::kWhite), rgb(palette::kBorder), {10, 10}});
   edge_grip(app.chat_panel_width);
   const ImGuiWindow* panel = ImGui::GetCurrentWindow();
-  space(chat_heading_drop(app.remote_bar_rect, panel->Pos.x, panel->Pos.x + panel->Size.x,
+  space(chat_heading_drop(app.control_session.remote_bar_rect, panel->Pos.x, panel->Pos.x + panel->Size.x,
                           ImGui::GetCursorScreenPos().y));
   draw_chat_panel(app, context);
 }

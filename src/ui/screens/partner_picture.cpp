@@ -22,21 +22,23 @@ void take_partner_picture(App& app, GuiContext& context) {
   if (frame->rgba.size() != frame->width * frame->height * 4) fail_invariant("partner picture size");
   RgbaImage image{static_cast<std::uint32_t>(frame->width), static_cast<std::uint32_t>(frame->height),
                   std::move(frame->rgba)};
+  ControlSession& control = app.control_session;
   app.picture_size = ImVec2(static_cast<float>(image.width), static_cast<float>(image.height));
   // A picture of another size gets a new texture, made before the old one goes.
-  auto texture = app.remote_texture ? context.update_texture(*app.remote_texture, image) : context.create_texture(image);
+  auto texture =
+      control.remote_texture ? context.update_texture(*control.remote_texture, image) : context.create_texture(image);
   // The texture holds the picture now: its bytes go back for a later one to be decoded into.
   app.session->with([&](net::SessionState& state) { state.spare_rgba = std::move(image.pixels); });
   if (texture) {
-    app.remote_texture = *texture;
+    control.remote_texture = *texture;
     return;
   }
   // The view waits for the next picture and forwards nothing meanwhile.
-  if (app.remote_texture) context.release_texture(*app.remote_texture);
-  app.remote_texture.reset();
-  if (!app.texture_failure_logged) {
+  if (control.remote_texture) context.release_texture(*control.remote_texture);
+  control.remote_texture.reset();
+  if (!control.texture_failure_logged) {
     log_line("could not show the partner's picture: " + texture.error());
-    app.texture_failure_logged = true;
+    control.texture_failure_logged = true;
   }
 }
 

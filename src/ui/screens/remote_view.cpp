@@ -77,13 +77,15 @@ void forward_input(App& app, GuiContext& context, RemoteViewGeometry view) {
   // The text box's state at the frame's start is what the toolkit last said it wants; a box
   // that gave up the keyboard in this frame (its Enter sending a chat) still counts.
   view.focused = ImGui::GetIO().WantTextInput || text_box_active_now();
-  view.bar = app.remote_bar_rect;
+  ControlSession& control = app.control_session;
+  view.bar = control.remote_bar_rect;
   MappedInput mapped = map_frame_input(context.frame_input(), view,
-                                       {app.last_pointer, app.last_modifiers, std::move(app.held_down), app.held_here});
-  app.last_pointer = mapped.forwarded.last_pointer;
-  app.last_modifiers = mapped.forwarded.last_modifiers;
-  app.held_down = std::move(mapped.forwarded.held_down);
-  app.held_here = mapped.forwarded.held_here;
+                                       {control.last_pointer, control.last_modifiers, std::move(control.held_down),
+                                        control.held_here});
+  control.last_pointer = mapped.forwarded.last_pointer;
+  control.last_modifiers = mapped.forwarded.last_modifiers;
+  control.held_down = std::move(mapped.forwarded.held_down);
+  control.held_here = mapped.forwarded.held_here;
   for (const net::InputEvent& event : mapped.events) net::send_net_command(app.net_commands, {net::NetCommand::Input{event}});
 }
 
@@ -101,7 +103,7 @@ void remote_view(App& app, GuiContext& context) {
   ImVec2 at = ImGui::GetCursorScreenPos();
   ImVec2 available = ImGui::GetContentRegionAvail();
   ScreenRect panel{at, ImVec2(at.x + std::max(available.x, 0.0f), at.y + std::max(available.y, 0.0f))};
-  if (!app.remote_texture) {
+  if (!app.control_session.remote_texture) {
     paint_ground(panel, std::nullopt);
     waiting_for_screen(panel);
     // Nothing is looked at; only what the partner still holds down is let go.
@@ -124,7 +126,7 @@ void remote_view(App& app, GuiContext& context) {
   view.windows_over = windows_over(ImGui::GetCurrentWindow());
   paint_ground(panel, picture);
   // Decoded pictures are opaque.
-  context.add_opaque_image(*ImGui::GetWindowDrawList(), *app.remote_texture, picture.min, picture.max);
+  context.add_opaque_image(*ImGui::GetWindowDrawList(), *app.control_session.remote_texture, picture.min, picture.max);
   forward_input(app, context, std::move(view));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <chrono>
 
+#include "ui/decide/frame_schedule.h"
 #include "ui/shell/character_demand.h"
 #include "ui/shell/event_batch.h"
 #include "ui/shell/fonts.h"
@@ -17,17 +18,6 @@
 
 namespace tavro::ui {
 namespace {
-
-// ImGui sizes auto-fitting windows over the first frames, so they follow each other at once.
-constexpr int kSettlingFrames = 5;
-// Frames after input: a click that was pressed and released between two frames makes its
-// widget active in the first, acts in the second (its release), and what it changed shows in
-// the third.
-constexpr int kFramesAfterInput = 3;
-
-// A window that appears is measured in a hidden frame and shown in the next one, which must
-// follow without waiting for input; bounded, so nothing keeps the loop spinning.
-constexpr int kMaxSettlingFrames = 8;
 
 // How long a window manager may take to make the window full screen. SDL takes the screen's
 // size for the window as soon as it asks; when nobody did it in this time, SDL is told to
@@ -219,6 +209,111 @@ bool wait_for_event(SDL_Event& event, std::optional<GuiContext::Clock::time_poin
   return SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(left, 1 << 30))) == 1;
 }
 
+// The frame loop over a window that is up: take the events, draw a frame when one is due.
+class FrameLoop {
+ public:
+  FrameLoop(SDL_Window* window, DrawingLayer& layer, GuiContext& context, Application& application,
+            std::uint32_t wake_event, WakeUp& wake_up)
+      : window_(window),
+        layer_(layer),
+        context_(context),
+        application_(application),
+        wake_event_(wake_event),
+        wake_up_(wake_up) {}
+
+  // Until the window is closed; a drawing-layer failure gives its text.
+  std::expected<void, std::string> run() {
+    while (!closing_) {
+      take_events();
+      if (closing_) break;
+      if (!frame_runs(schedule_, next_deadline(), GuiContext::Clock::now())) continue;
+      if (auto drawn = draw_frame(); !drawn) return drawn;
+    }
+    return {};
+  }
+
+ private:
+  std::optional<GuiContext::Clock::time_point> next_deadline() const {
+    return earliest(context_.next_frame_at(), full_screen_.check_at());
+  }
+
+  // The event held back from the last batch, else the next one to come (or none by the time
+  // a frame is due), and all that are pending with it, up to one that waits for the next frame.
+  void take_events() {
+    SDL_Event event;
+    bool got = false;
+    if (held_) {
+      event = *held_;
+      held_.reset();
+      got = true;
+    } else {
+      got = wait_for_event(event, wait_until(schedule_, next_deadline(), GuiContext::Clock::now()));
+    }
+    EventBatch batch(schedule_.keys_wait);
+    while (got) {
+      if (batch.waits(event)) {
+        held_ = event;
+        owe_frame(schedule_);
+        break;
+      }
+      take_event(event);
+      got = SDL_PollEvent(&event) == 1;
+    }
+  }
+
+  void take_event(SDL_Event& event) {
+    if (event.type == wake_event_) {
+      wake_up_.taken();
+      owe_frame(schedule_);
+      return;
+    }
+    input_.record(event);
+    // Typed characters are in the atlas before the box draws them.
+    if (event.type == SDL_TEXTINPUT) character_demand().note(event.text.text);
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) take_event_modifiers(event.key.keysym.mod);
+    if (event.type == SDL_QUIT) closing_ = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
+    if (is_input(event)) owe_frames_after_input(schedule_);
+  }
+
+  std::expected<void, std::string> draw_frame() {
+    if (auto taken = take_new_characters(layer_); !taken) return taken;
+    context_.forget_repaint_requests();
+    context_.begin_frame(input_.take(), full_screen_.read(window_));
+    layer_.new_frame();
+    // The back-end takes the pointer from SDL's global pointer state, which goes stale on X11
+    // after a click (no motion reaches the widgets until the next click); the events' own
+    // positions are the window's.
+    if (std::optional<ImVec2> pointer = input_.pointer()) ImGui::GetIO().MousePos = *pointer;
+    // Its buttons too: it reads them from SDL's state, which has taken in the events that wait.
+    for (int button = 0; button < FrameInputRecorder::kButtons; ++button) {
+      ImGui::GetIO().MouseDown[button] = input_.button_down(button);
+    }
+    ImGui::NewFrame();
+    application_.update(context_);
+    ImGui::Render();
+    layer_.render(ImGui::GetDrawData());
+    WindowCommands commands = context_.take_commands();
+    carry_out(window_, layer_, commands, full_screen_, closing_);
+    layer_.present();
+    frame_drawn(schedule_, {character_demand().has_new(), keyboard_focus_asked(), windows_settling()});
+    return {};
+  }
+
+  SDL_Window* window_;
+  DrawingLayer& layer_;
+  GuiContext& context_;
+  Application& application_;
+  std::uint32_t wake_event_;
+  WakeUp& wake_up_;
+  FrameInputRecorder input_;
+  FullScreenWatch full_screen_;
+  FrameSchedule schedule_;
+  std::optional<SDL_Event> held_;
+  bool closing_ = false;
+};
+
 }  // namespace
 
 std::expected<void, std::string> run_window_shell(const WindowOptions& options, const DrawingLayerChoice& choice,
@@ -261,81 +356,9 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   GuiContext context(**layer, wake_up);
   std::unique_ptr<Application> application = create(context);
 
-  FrameInputRecorder input;
-  FullScreenWatch full_screen;
-  bool closing = false;
-  int frames_owed = kSettlingFrames;
-  std::optional<SDL_Event> held;
-  int settling_frames = 0;
-  bool keys_wait = false;
-  while (!closing) {
-    SDL_Event event;
-    bool got = false;
-    if (held) {
-      event = *held;
-      held.reset();
-      got = true;
-    } else {
-      std::optional<GuiContext::Clock::time_point> deadline =
-          frames_owed > 0 ? GuiContext::Clock::now() : earliest(context.next_frame_at(), full_screen.check_at());
-      got = wait_for_event(event, deadline);
-    }
-    EventBatch batch(keys_wait);
-    while (got) {
-      if (batch.waits(event)) {
-        held = event;
-        frames_owed = std::max(frames_owed, 1);
-        break;
-      }
-      if (event.type == wake_event) {
-        wake_up->taken();
-        frames_owed = std::max(frames_owed, 1);
-      } else {
-        input.record(event);
-        // Typed characters are in the atlas before the box draws them.
-        if (event.type == SDL_TEXTINPUT) character_demand().note(event.text.text);
-        ImGui_ImplSDL2_ProcessEvent(&event);
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) take_event_modifiers(event.key.keysym.mod);
-        if (event.type == SDL_QUIT) closing = true;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
-        if (is_input(event)) frames_owed = std::max(frames_owed, kFramesAfterInput);
-      }
-      got = SDL_PollEvent(&event) == 1;
-    }
-    if (closing) break;
-    auto due = earliest(context.next_frame_at(), full_screen.check_at());
-    if (frames_owed == 0 && !(due && *due <= GuiContext::Clock::now())) continue;
-
-    if (auto taken = take_new_characters(**layer); !taken) return std::unexpected(taken.error());
-    context.forget_repaint_requests();
-    context.begin_frame(input.take(), full_screen.read(window.window));
-    (*layer)->new_frame();
-    // The back-end takes the pointer from SDL's global pointer state, which goes stale on X11
-    // after a click (no motion reaches the widgets until the next click); the events' own
-    // positions are the window's.
-    if (std::optional<ImVec2> pointer = input.pointer()) ImGui::GetIO().MousePos = *pointer;
-    // Its buttons too: it reads them from SDL's state, which has taken in the events that wait.
-    for (int button = 0; button < FrameInputRecorder::kButtons; ++button) {
-      ImGui::GetIO().MouseDown[button] = input.button_down(button);
-    }
-    ImGui::NewFrame();
-    application->update(context);
-    ImGui::Render();
-    (*layer)->render(ImGui::GetDrawData());
-    WindowCommands commands = context.take_commands();
-    carry_out(window.window, **layer, commands, full_screen, closing);
-    (*layer)->present();
-    if (frames_owed > 0) --frames_owed;
-    // A text drew characters that the atlas lacks: the next frame draws them.
-    if (character_demand().has_new()) frames_owed = std::max(frames_owed, 1);
-    keys_wait = keyboard_focus_asked();
-    if (keys_wait) frames_owed = std::max(frames_owed, 1);
-    settling_frames = windows_settling() ? settling_frames + 1 : 0;
-    if (settling_frames > 0 && settling_frames <= kMaxSettlingFrames) frames_owed = std::max(frames_owed, 1);
-  }
-
+  auto ran = FrameLoop(window.window, **layer, context, *application, wake_event, *wake_up).run();
   application.reset();
-  return {};
+  return ran;
 }
 
 }  // namespace tavro::ui

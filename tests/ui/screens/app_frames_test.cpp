@@ -309,9 +309,10 @@ TEST_F(Frames, WhileControllingTheChatPanelShowsOnlyWhenOpened) {
   frame(app);
   EXPECT_EQ(drawn_panels().count("chat"), 1u);
   // The bar sits at the top centre once it has been measured.
-  ASSERT_TRUE(app.remote_bar_rect.has_value());
-  EXPECT_EQ(app.remote_bar_rect->min.y, 0.0f);
-  EXPECT_NEAR((app.remote_bar_rect->min.x + app.remote_bar_rect->max.x) / 2, 360.0f, 1.0f);
+  ASSERT_TRUE(app.control_session.remote_bar_rect.has_value());
+  EXPECT_EQ(app.control_session.remote_bar_rect->min.y, 0.0f);
+  EXPECT_NEAR((app.control_session.remote_bar_rect->min.x + app.control_session.remote_bar_rect->max.x) / 2, 360.0f,
+              1.0f);
   // The menu panel returns as soon as the status changes.
   set_status(app, {S::Idle{"Disconnected"}});
   frame(app);
@@ -366,7 +367,7 @@ TEST_F(Frames, BothBarsKeepEveryTextAndButtonInsideTheWindowDownToItsLeastWidth)
     EXPECT_LE(bar->Pos.x + bar->Size.x, c.window.x);
     float one_row = ImGui::GetFrameHeight();
     float content_height = c.status.is<S::Controlled>() ? bar->Size.y - 2 * bar->WindowPadding.y
-                                                        : app.remote_bar_rect->max.y - app.remote_bar_rect->min.y - 2 * 6;
+                                                        : app.control_session.remote_bar_rect->height() - 2 * 6;
     EXPECT_EQ(content_height > one_row, c.two_lines) << content_height;
   }
 }
@@ -377,11 +378,11 @@ TEST_F(Frames, LeavingControllingLeavesFullScreenFirstAndResetsTheSession) {
   frame(app);
   (void)context.take_commands();
   window_full_screen = true;  // as the window system reads it back
-  app.bar_hidden = true;
-  app.last_pointer = ImVec2(0.5f, 0.5f);
-  app.last_modifiers.ctrl = true;
-  app.held_down.keys = {0x41};
-  app.remote_texture = reinterpret_cast<ImTextureID>(7);
+  app.control_session.bar_hidden = true;
+  app.control_session.last_pointer = ImVec2(0.5f, 0.5f);
+  app.control_session.last_modifiers.ctrl = true;
+  app.control_session.held_down.keys = {0x41};
+  app.control_session.remote_texture = reinterpret_cast<ImTextureID>(7);
   set_status(app, {S::Idle{"The partner ended the session"}});
   frame(app);
   WindowCommands commands = context.take_commands();
@@ -391,9 +392,10 @@ TEST_F(Frames, LeavingControllingLeavesFullScreenFirstAndResetsTheSession) {
   EXPECT_EQ(commands.inner_size->x, 720);
   EXPECT_EQ(commands.inner_size->y, 460);
   EXPECT_EQ(layer.textures_released, 1);
-  EXPECT_FALSE(app.full_screen || app.bar_hidden || app.remote_texture || app.last_pointer || app.remote_bar_rect);
-  EXPECT_EQ(app.last_modifiers, ModifierState{});
-  EXPECT_EQ(app.held_down, HeldDown{});
+  EXPECT_FALSE(app.full_screen || app.control_session.bar_hidden || app.control_session.remote_texture ||
+               app.control_session.last_pointer || app.control_session.remote_bar_rect);
+  EXPECT_EQ(app.control_session.last_modifiers, ModifierState{});
+  EXPECT_EQ(app.control_session.held_down, HeldDown{});
 }
 
 TEST_F(Frames, OnlyLeavingControllingTouchesTheWindow) {
@@ -490,10 +492,10 @@ TEST_F(Frames, APictureTheDeviceCannotHoldClearsTheTextureAndIsLoggedOnce) {
   };
   publish(1, 8);
   take_partner_picture(app, small);
-  ASSERT_TRUE(app.remote_texture.has_value());
+  ASSERT_TRUE(app.control_session.remote_texture.has_value());
   publish(2, 32);
   take_partner_picture(app, small);
-  EXPECT_FALSE(app.remote_texture.has_value());
+  EXPECT_FALSE(app.control_session.remote_texture.has_value());
   EXPECT_EQ(small_device.textures_released, 1);  // the old one goes with the failure
   publish(3, 64);
   take_partner_picture(app, small);
@@ -504,7 +506,7 @@ TEST_F(Frames, APictureTheDeviceCannotHoldClearsTheTextureAndIsLoggedOnce) {
   // A picture it can hold shows again.
   publish(4, 8);
   take_partner_picture(app, small);
-  EXPECT_TRUE(app.remote_texture.has_value());
+  EXPECT_TRUE(app.control_session.remote_texture.has_value());
 }
 
 // The frames' recorded input reaches the session thread as Input commands, once a picture shows.
@@ -540,7 +542,7 @@ TEST_F(Frames, TheRemoteViewSendsTheFramesInputOnceAPictureShows) {
   // The session ends with B down: the App forgets it (the partner releases it itself).
   set_status(app, {S::Idle{}});
   frame(app);
-  EXPECT_EQ(app.held_down, HeldDown{});
+  EXPECT_EQ(app.control_session.held_down, HeldDown{});
 }
 
 // A controlling App of 1200 by 780 with a 64 by 32 picture (1200 by 600, 90 points down) and
@@ -880,7 +882,7 @@ TEST_F(Frames, ScreenshotModeStartsNothingSavesNothingAndShowsTheChosenView) {
     EXPECT_EQ(state.password.size(), 6u);
     EXPECT_EQ(state.status.is<S::Controlling>(), c.session);
     EXPECT_EQ(state.partner_id == kSamplePartnerId, c.session);
-    EXPECT_EQ(app->bar_hidden, c.bar_hidden);
+    EXPECT_EQ(app->control_session.bar_hidden, c.bar_hidden);
     EXPECT_EQ(app->about_open, c.about_open);
     EXPECT_EQ(app->guide_open, c.guide_open);
     EXPECT_GE(app->local_id, 100000000u);
@@ -904,7 +906,7 @@ TEST_F(Frames, TheSampleSessionShowsItsPicture) {
   EXPECT_EQ(layer.textures_made, before + 1);
   EXPECT_EQ(app->picture_size.x, 1280);
   EXPECT_EQ(app->picture_size.y, 720);
-  EXPECT_TRUE(app->bar_hidden);  // entering the session keeps the chosen tab
+  EXPECT_TRUE(app->control_session.bar_hidden);  // entering the session keeps the chosen tab
 }
 
 }  // namespace
