@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/character_demand.h"
-#include "ui/embedded.h"
-#include "ui/fonts.h"
+#include "ui/shell/character_demand.h"
+#include "ui/shell/embedded.h"
+#include "ui/shell/fonts.h"
 
 namespace {
 

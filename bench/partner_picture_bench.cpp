@@ -21,11 +21,11 @@
 
 #include "main/software_drawing.h"
 #include "picture_bench.h"
-#include "ui/app.h"
-#include "ui/drawing_layer.h"
-#include "ui/fonts.h"
-#include "ui/screenshot_sample.h"
-#include "ui/theme.h"
+#include "ui/decide/screenshot_sample.h"
+#include "ui/screens/app.h"
+#include "ui/shell/drawing_layer.h"
+#include "ui/shell/fonts.h"
+#include "ui/widgets/theme.h"
 
 namespace {
 

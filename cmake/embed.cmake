@@ -1,5 +1,5 @@
 # Builds files into the executable: for each NAME FILE pair the C symbols
-# tavro_embedded_NAME and tavro_embedded_NAME_end bound its bytes (see src/ui/embedded.h).
+# tavro_embedded_NAME and tavro_embedded_NAME_end bound its bytes (see src/ui/shell/embedded.h).
 function(tavro_embed_files target)
   set(pairs ${ARGN})
   set(text "")

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "ui/adapter.h"
+#include "ui/shell/adapter.h"
 
 namespace tavro {
 

@@ -8,8 +8,8 @@
 #include "main/software_drawing.h"
 #include "os/environment.h"
 #include "os/fail_fast.h"
-#include "ui/app.h"
-#include "ui/icon.h"
+#include "ui/screens/app.h"
+#include "ui/shell/icon.h"
 
 namespace tavro {
 

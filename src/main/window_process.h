@@ -6,8 +6,8 @@
 #include <string>
 
 #include "main/renderer.h"
-#include "ui/drawing_layer.h"
-#include "ui/window_shell.h"
+#include "ui/shell/drawing_layer.h"
+#include "ui/shell/window_shell.h"
 
 namespace tavro {
 

@@ -58,8 +58,8 @@
 #include "relay/constants.h"
 #include "relay/relay_client.h"
 #include "relay/state_files.h"
-#include "ui/app_layout.h"
-#include "ui/picture_file.h"
+#include "ui/decide/app_layout.h"
+#include "ui/shell/picture_file.h"
 #include "wg/config_text.h"
 
 namespace {
