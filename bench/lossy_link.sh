@@ -340,8 +340,9 @@ cut_test() {
   figure_set held_after_cut "${held:-nothing}"
 }
 
-# chat_test: the supporter writes N messages 50 ms apart; how many the partner shows after a
-# later one.
+# chat_test: the supporter writes N messages 50 ms apart; how many the partner's chat panel
+# lists after a later one: its last "chat_log", or, from a peer that has none (it showed lines as
+# they came), the "chat" events.
 chat_test() {
   local i start
   start=$(lines_of "$work/$partner.out")
@@ -350,8 +351,13 @@ chat_test() {
     sleep 0.05
   done
   eventually 10 test "$(tail -n +"$((start + 1))" "$work/$partner.out" | grep -c '"text":"order ')" -ge "$chats" || true
-  local shown
-  shown=$(tail -n +"$((start + 1))" "$work/$partner.out" | sed -nE 's/.*"event":"chat".*"text":"order ([0-9]+)".*/\1/p')
+  local shown events
+  events=$(tail -n +"$((start + 1))" "$work/$partner.out")
+  if grep -q '"event":"chat_log"' <<<"$events"; then
+    shown=$(grep '"event":"chat_log"' <<<"$events" | tail -n 1 | grep -oE '"order [0-9]+"' | tr -dc '0-9\n')
+  else
+    shown=$(sed -nE 's/.*"event":"chat".*"text":"order ([0-9]+)".*/\1/p' <<<"$events")
+  fi
   figure_set chat "$(awk -v n="$chats" '{ if ($1 < top) late++; if ($1 > top) top = $1; got++ }
     END { if (late) printf "%d of %d after a later one", late, n; else if (got < n) printf "%d of %d came", got, n; else print "in order" }' <<<"$shown")"
 }
