@@ -39,8 +39,8 @@ void count_atlas(benchmark::State& state) {
   for (const ImFont* font : atlas.Fonts) glyphs += font->Glyphs.Size;
   state.counters["width"] = atlas.TexWidth;
   state.counters["height"] = atlas.TexHeight;
-  state.counters["texture_bytes"] = benchmark::Counter(4.0 * atlas.TexWidth * atlas.TexHeight, benchmark::Counter::kDefaults,
-                                                       benchmark::Counter::kIs1024);
+  state.counters["texture_bytes"] = benchmark::Counter(4.0 * atlas.TexWidth * atlas.TexHeight,
+                                                       benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
   state.counters["glyphs"] = glyphs;
 }
 
@@ -56,8 +56,9 @@ void BM_StartAtlas(benchmark::State& state) {
 BENCHMARK(BM_StartAtlas)->Unit(benchmark::kMillisecond);
 
 // The characters of the start atlas, as fonts.cpp has them.
-constexpr ImWchar kStartRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193, 0x2212, 0x2212, 0x25B2, 0x25B2,
-                                    0x25BC, 0x25BC, 0x25CB, 0x25CB, 0x25CF, 0x25CF, 0x27F3, 0x27F3, 0xFFFD, 0xFFFD, 0};
+constexpr ImWchar kStartRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193, 0x2212,
+                                    0x2212, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0x25CB, 0x25CB,
+                                    0x25CF, 0x25CF, 0x27F3, 0x27F3, 0xFFFD, 0xFFFD, 0};
 
 void BM_BareAtlasDataCopied(benchmark::State& state) {
   Context context;

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     std::printf("%.1f\n", ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
   }
-  std::printf("median %.1f ms, p95 %.1f ms over %d changes\n", percentile(times, 0.5), percentile(times, 0.95), changes);
+  std::printf("median %.1f ms, p95 %.1f ms over %d changes\n", percentile(times, 0.5), percentile(times, 0.95),
+              changes);
   XCloseDisplay(partner);
   XCloseDisplay(supporter);
   return 0;

@@ -133,9 +133,10 @@ struct Window {
   explicit Window(Layer kind) {
     ::setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
-    ui::DrawingLayerChoice choice = kind == Layer::Card       ? ui::DrawingLayerChoice{ui::CardLayer{}}
-                                    : kind == Layer::Software ? ui::DrawingLayerChoice{ui::SoftwareLayer{software_renderer_settings()}}
-                                                              : ui::DrawingLayerChoice{ui::OpenGlLayer{}};
+    ui::DrawingLayerChoice choice = kind == Layer::Card ? ui::DrawingLayerChoice{ui::CardLayer{}}
+                                    : kind == Layer::Software
+                                        ? ui::DrawingLayerChoice{ui::SoftwareLayer{software_renderer_settings()}}
+                                        : ui::DrawingLayerChoice{ui::OpenGlLayer{}};
     window = SDL_CreateWindow("bench", 0, 0, kWindowWidth, kWindowHeight, ui::prepare_window_for(choice));
     if (window == nullptr) return;
     ImGui::CreateContext();
@@ -234,12 +235,13 @@ int main(int argc, char** argv) {
   ::setenv("vblank_mode", "0", 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const std::pair<Layer, const char*> layers[] = {{Layer::Card, "card"}, {Layer::Software, "software"}, {Layer::OpenGl, "opengl"}};
+  const std::pair<Layer, const char*> layers[] = {
+      {Layer::Card, "card"}, {Layer::Software, "software"}, {Layer::OpenGl, "opengl"}};
   const PictureSize sizes[] = {{1280, 720}, {1600, 900}};
   for (auto [kind, name] : layers) {
     for (PictureSize size : sizes) {
-      std::string label = std::string("ReceivedPicture/") + name + "/" + std::to_string(size.width) + "x" +
-                          std::to_string(size.height);
+      std::string label =
+          std::string("ReceivedPicture/") + name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
       benchmark::RegisterBenchmark(label.c_str(), received_picture, kind, size)->Unit(benchmark::kMillisecond);
     }
   }

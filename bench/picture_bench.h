@@ -2,8 +2,8 @@
 // What the picture benchmarks share: the screen sizes, full-motion desktop pictures, bare
 // TurboJPEG as the anchor, CPU clocks and the medians the figures are read from.
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
 #include <time.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <chrono>

@@ -25,13 +25,13 @@ class RootPictures {
     int screen_number = DefaultScreen(display_);
     Window root = RootWindow(display_, screen_number);
     for (const std::vector<std::uint8_t>& bgrx : pictures) {
-      XImage* image = XCreateImage(display_, DefaultVisual(display_, screen_number), DefaultDepth(display_, screen_number),
-                                   ZPixmap, 0, const_cast<char*>(reinterpret_cast<const char*>(bgrx.data())),
-                                   static_cast<unsigned>(screen.width), static_cast<unsigned>(screen.height), 32,
-                                   static_cast<int>(screen.width * 4));
-      Pixmap pixmap = XCreatePixmap(display_, root, static_cast<unsigned>(screen.width),
-                                    static_cast<unsigned>(screen.height),
-                                    static_cast<unsigned>(DefaultDepth(display_, screen_number)));
+      XImage* image = XCreateImage(
+          display_, DefaultVisual(display_, screen_number), DefaultDepth(display_, screen_number), ZPixmap, 0,
+          const_cast<char*>(reinterpret_cast<const char*>(bgrx.data())), static_cast<unsigned>(screen.width),
+          static_cast<unsigned>(screen.height), 32, static_cast<int>(screen.width * 4));
+      Pixmap pixmap =
+          XCreatePixmap(display_, root, static_cast<unsigned>(screen.width), static_cast<unsigned>(screen.height),
+                        static_cast<unsigned>(DefaultDepth(display_, screen_number)));
       GC gc = XCreateGC(display_, pixmap, 0, nullptr);
       XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(screen.width),
                 static_cast<unsigned>(screen.height));

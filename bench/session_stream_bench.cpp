@@ -89,8 +89,11 @@ class PartnerProcess {
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {"DISPLAY=" + display, "HOME=" + home, "TMPDIR=" + home,
-                                      "TAVRO_SYSTEM_FOLDER=" + home + "/no-system", "ProgramFiles=" + home + "/no-programs",
+    std::vector<std::string> words = {"DISPLAY=" + display,
+                                      "HOME=" + home,
+                                      "TMPDIR=" + home,
+                                      "TAVRO_SYSTEM_FOLDER=" + home + "/no-system",
+                                      "ProgramFiles=" + home + "/no-programs",
                                       "PATH=/usr/bin:/bin"};
     std::vector<char*> env;
     for (std::string& word : words) env.push_back(word.data());
@@ -185,7 +188,8 @@ void session_stream(benchmark::State& state, ScreenSize screen) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it names itself once it runs
   int supporter_thread = 0;
   for (int tid : thread_ids(::getpid())) {
-    if (std::ranges::find(before, tid) == before.end() && thread_name(::getpid(), tid) == "tunnel") supporter_thread = tid;
+    if (std::ranges::find(before, tid) == before.end() && thread_name(::getpid(), tid) == "tunnel")
+      supporter_thread = tid;
   }
   commands.send({net::NetCommand::Connect{partner_id, kPassword, std::nullopt}});
 
@@ -203,7 +207,8 @@ void session_stream(benchmark::State& state, ScreenSize screen) {
     });
   };
   auto first_deadline = Clock::now() + std::chrono::seconds(20);
-  while (take_pictures() < 3 && Clock::now() < first_deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (take_pictures() < 3 && Clock::now() < first_deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   bool streaming = seen >= 3;
 
   bench::BareCompressor compressor;

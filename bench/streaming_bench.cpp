@@ -68,16 +68,17 @@ void sender_pipeline(benchmark::State& state, ScreenSize screen) {
   auto clock = net::ScreenSendRule::Clock::time_point();
   std::string display = fixture.root.display_name();
   net::ScreenSenderIo io{
-      .capture = [&](std::uint32_t max_width, std::uint32_t max_height, net::ScreenPicture& picture,
-                     const platform::RowsDone& rows_done) {
-        // As the local capture goes for the sender (capture_screen_any_into), on this display.
-        auto* planes = std::get_if<platform::YccFrame>(&picture);
-        if (planes == nullptr) planes = &picture.emplace<platform::YccFrame>();
-        auto hashed = [](std::size_t width, std::size_t height) {
-          return net::picture_hash_offsets(width * height * 3);
-        };
-        return platform::capture_primary_screen_into(*planes, max_width, max_height, hashed, display, rows_done);
-      },
+      .capture =
+          [&](std::uint32_t max_width, std::uint32_t max_height, net::ScreenPicture& picture,
+              const platform::RowsDone& rows_done) {
+            // As the local capture goes for the sender (capture_screen_any_into), on this display.
+            auto* planes = std::get_if<platform::YccFrame>(&picture);
+            if (planes == nullptr) planes = &picture.emplace<platform::YccFrame>();
+            auto hashed = [](std::size_t width, std::size_t height) {
+              return net::picture_hash_offsets(width * height * 3);
+            };
+            return platform::capture_primary_screen_into(*planes, max_width, max_height, hashed, display, rows_done);
+          },
       .send = {},
       .now = [&] { return clock += std::chrono::seconds(2); },
       .sleep = {},
@@ -109,8 +110,8 @@ void sender_pipeline(benchmark::State& state, ScreenSize screen) {
 // A bare read of the source rows the streamed picture is taken from, whole, eight pixels a
 // load: what any scaler has to read.
 __attribute__((target("avx2"))) std::uint64_t bare_read_rows(const platform::Downscaler& downscaler,
-                                                              const std::uint8_t* pixels, std::size_t row_bytes,
-                                                              std::size_t first, std::size_t end) {
+                                                             const std::uint8_t* pixels, std::size_t row_bytes,
+                                                             std::size_t first, std::size_t end) {
   __m256i folded = _mm256_setzero_si256();
   std::size_t width = downscaler.source().width;
   for (std::size_t y = first; y < end; ++y) {
@@ -165,7 +166,8 @@ void scaler_floor(benchmark::State& state, ScreenSize screen) {
   state.counters["scale_ms"] = bench::median(scale_ms);
   state.counters["bare_read_ms"] = bench::median(read_ms);
   state.counters["x_read"] = bench::median(scale_ms) / bench::median(read_ms);
-  state.counters["read_GB_per_s"] = static_cast<double>(output.height * screen.width * 4) / bench::median(read_ms) / 1e6;
+  state.counters["read_GB_per_s"] =
+      static_cast<double>(output.height * screen.width * 4) / bench::median(read_ms) / 1e6;
 }
 
 void receiver_decode(benchmark::State& state, ScreenSize screen) {

@@ -35,7 +35,9 @@ void BM_TransportSeal(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 
-void BM_BareAeadSeal(benchmark::State& state) { bench::bare_aead_seal(state, static_cast<std::size_t>(state.range(0))); }
+void BM_BareAeadSeal(benchmark::State& state) {
+  bench::bare_aead_seal(state, static_cast<std::size_t>(state.range(0)));
+}
 
 void BM_TransportOpen(benchmark::State& state) {
   net::SessionTransport sender(crypto::NoiseTransport(key_of(1), key_of(2)), 42);
@@ -50,7 +52,9 @@ void BM_TransportOpen(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 
-void BM_BareAeadOpen(benchmark::State& state) { bench::bare_aead_open(state, static_cast<std::size_t>(state.range(0))); }
+void BM_BareAeadOpen(benchmark::State& state) {
+  bench::bare_aead_open(state, static_cast<std::size_t>(state.range(0)));
+}
 
 BENCHMARK(BM_TransportSeal)->Arg(1150)->Arg(64);
 BENCHMARK(BM_BareAeadSeal)->Arg(1150)->Arg(64);

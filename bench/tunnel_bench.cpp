@@ -13,9 +13,9 @@
 
 #include "bare_aead.h"
 #include "crypto/random.h"
+#include "wg/ipv4.h"
 #include "wg/keys.h"
 #include "wg/messages.h"
-#include "wg/ipv4.h"
 #include "wg/receive.h"
 #include "wg/send.h"
 #include "wg/support/test_engines.h"
@@ -50,7 +50,8 @@ struct Engine {
     socket = socket_owned.get();
     auto [sender, channel] = make_channel<TunnelDatagram>();
     receiver.emplace(std::move(channel));
-    engine = make_engine(std::move(config), {peer}, std::move(sender), EngineIo{std::move(socket_owned), std::move(clock), {}});
+    engine = make_engine(std::move(config), {peer}, std::move(sender),
+                         EngineIo{std::move(socket_owned), std::move(clock), {}});
   }
   std::shared_ptr<WireGuardEngine> engine;
   LastDatagramSocket* socket;
@@ -71,8 +72,8 @@ EngineClock slow_arrivals() {
 }
 
 struct Pair {
-  explicit Pair(const EngineClock& clock = EngineClock::system()) : pc(test::pc_config(), test::kHubEndpoint, clock),
-                                                                    hub(test::hub_config(), test::kPcEndpoint, clock) {}
+  explicit Pair(const EngineClock& clock = EngineClock::system())
+      : pc(test::pc_config(), test::kHubEndpoint, clock), hub(test::hub_config(), test::kPcEndpoint, clock) {}
   Engine pc;
   Engine hub;
 
@@ -194,7 +195,8 @@ void initiations_at_the_pc(benchmark::State& state, const std::vector<crypto::By
     answers += !pc.socket->last.empty();
     next = (next + 1) % initiations.size();
   }
-  state.counters["answered"] = benchmark::Counter(static_cast<double>(answers) / static_cast<double>(state.iterations()));
+  state.counters["answered"] =
+      benchmark::Counter(static_cast<double>(answers) / static_cast<double>(state.iterations()));
 }
 
 void BM_EngineRefusesAReplayedInitiation(benchmark::State& state) {

@@ -8,9 +8,9 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 struct SequenceRule {
-  std::size_t length;         // 0: the byte never starts a sequence
-  std::uint8_t second_low;    // the second byte's range narrows out overlong forms,
-  std::uint8_t second_high;   // surrogates and values past U+10FFFF
+  std::size_t length;        // 0: the byte never starts a sequence
+  std::uint8_t second_low;   // the second byte's range narrows out overlong forms,
+  std::uint8_t second_high;  // surrogates and values past U+10FFFF
 };
 
 SequenceRule rule_for(std::uint8_t lead) {

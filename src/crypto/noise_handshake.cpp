@@ -93,12 +93,12 @@ bool NoiseHandshake::write_steps(ByteView payload, Bytes& out) {
   out.insert(out.end(), ephemeral_public_.data(), ephemeral_public_.data() + kDhBytes);
   mix_ephemeral(ephemeral_public_);
   if (step_ == 0) {
-    if (!mix_dh(ephemeral_, remote_static_)) return false;  // es
+    if (!mix_dh(ephemeral_, remote_static_)) return false;                             // es
     if (!symmetric_.encrypt_and_hash(local_static_public_.view(), out)) return false;  // s
-    if (!mix_static_static()) return false;  // ss
+    if (!mix_static_static()) return false;                                            // ss
   } else {
     if (!mix_dh(ephemeral_, remote_ephemeral_)) return false;  // ee
-    if (!mix_dh(ephemeral_, remote_static_)) return false;  // se
+    if (!mix_dh(ephemeral_, remote_static_)) return false;     // se
     if (psk2_) symmetric_.mix_key_and_hash(psk_->view());
   }
   if (!symmetric_.encrypt_and_hash(payload, out)) return false;
@@ -124,7 +124,7 @@ bool NoiseHandshake::read_steps(ByteView message, std::size_t max_payload_bytes,
     rest = rest.subspan(sealed_static);
     if (!mix_static_static()) return false;  // ss
   } else {
-    if (!mix_dh(ephemeral_, remote_ephemeral_)) return false;  // ee
+    if (!mix_dh(ephemeral_, remote_ephemeral_)) return false;     // ee
     if (!mix_dh(local_static_, remote_ephemeral_)) return false;  // se
     if (psk2_) symmetric_.mix_key_and_hash(psk_->view());
   }

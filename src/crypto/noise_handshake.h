@@ -30,9 +30,9 @@ struct NoiseSetup {
   std::string_view protocol_name{};  // kNoiseIkPsk2Name or kNoiseIkName
   ByteView prologue{};
   Key32 local_static{};
-  std::optional<PublicKey> remote_static{};  // the initiator's pre-message; responders leave it empty
-  std::optional<Key32> psk{};                // required with psk2, refused without
-  std::optional<Key32> ephemeral{};          // a fixed ephemeral key, for test vectors only
+  std::optional<PublicKey> remote_static{};        // the initiator's pre-message; responders leave it empty
+  std::optional<Key32> psk{};                      // required with psk2, refused without
+  std::optional<Key32> ephemeral{};                // a fixed ephemeral key, for test vectors only
   std::optional<PublicKey> local_static_public{};  // local_static's public key, when the caller has it
   // Takes the place of the static-static agreement with that peer; a responder then refuses
   // message 1 from any other static key before its second agreement.

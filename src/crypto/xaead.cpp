@@ -12,9 +12,9 @@ Bytes xaead_seal(const Key32& key, ByteView plaintext, ByteView associated_data)
   Bytes sealed(kXNonceBytes + plaintext.size() + kAeadTagBytes);
   random_bytes(std::span(sealed.data(), kXNonceBytes));
   unsigned long long written = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kXNonceBytes, &written, plaintext.data(),
-                                             plaintext.size(), associated_data.data(), associated_data.size(),
-                                             nullptr, sealed.data(), key.data());
+  crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kXNonceBytes, &written, plaintext.data(), plaintext.size(),
+                                             associated_data.data(), associated_data.size(), nullptr, sealed.data(),
+                                             key.data());
   sealed.resize(kXNonceBytes + written);
   return sealed;
 }

@@ -69,7 +69,8 @@ std::optional<platform::InputEvent> decode_input_payload(std::uint8_t kind, Inpu
   const std::uint8_t* p = payload.data();
   switch (kind) {
     case kInputKindPointerMove:
-      return InputEvent{InputEvent::PointerMove{std::bit_cast<float>(get_u32(p)), std::bit_cast<float>(get_u32(p + 4))}};
+      return InputEvent{
+          InputEvent::PointerMove{std::bit_cast<float>(get_u32(p)), std::bit_cast<float>(get_u32(p + 4))}};
     case kInputKindButton: return InputEvent{InputEvent::Button{p[0], p[1] != 0}};
     case kInputKindWheel: return InputEvent{InputEvent::Wheel{static_cast<std::int16_t>(get_u16(p))}};
     case kInputKindKey: return InputEvent{InputEvent::Key{get_u16(p), p[2] != 0}};

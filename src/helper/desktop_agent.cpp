@@ -82,7 +82,8 @@ void serve_agent_client(const os::LocalConnection& connection) {
     if (auto* input = std::get_if<InputRequest>(&parsed.request)) {
       if (input->event) inject_on_input_desktop(*input->event);
     } else if (auto* capture = std::get_if<CaptureRequest>(&parsed.request)) {
-      std::vector<std::uint8_t> reply = encode_capture_reply(capture_input_desktop(capture->max_width, capture->max_height));
+      std::vector<std::uint8_t> reply =
+          encode_capture_reply(capture_input_desktop(capture->max_width, capture->max_height));
       if (!connection.write_all(reply, std::nullopt)) return;
     }
   }
@@ -120,10 +121,9 @@ void desktop_agent_main() {
     if (!peer || peer->uid != 0 || os::process_session(peer->pid) != session) continue;
     connection->set_send_buffer(kPipeSendBufferBytes);
     // Without a thread the connection closes here, and the client tries again later.
-    static_cast<void>(spawn_detached_thread(
-        "agent-client", [client = std::make_shared<os::LocalConnection>(std::move(*connection)), pid = peer->pid] {
-          agent_client_thread(*client, pid);
-        }));
+    static_cast<void>(
+        spawn_detached_thread("agent-client", [client = std::make_shared<os::LocalConnection>(std::move(*connection)),
+                                               pid = peer->pid] { agent_client_thread(*client, pid); }));
   }
 }
 

@@ -20,7 +20,8 @@ std::optional<std::string> prompt_run(const std::filesystem::path& program, cons
   }
   std::optional<os::ExitCode> code = child->wait(wait);
   ElevatedRunEnd end = elevated_run_end(ElevationRoute::Prompt, code, child->first_error_output());
-  if (end == ElevatedRunEnd::PromptNotShown) log_helper("can't ask for admin rights: no polkit agent could show the prompt");
+  if (end == ElevatedRunEnd::PromptNotShown)
+    log_helper("can't ask for admin rights: no polkit agent could show the prompt");
   // The elevated run copies its log lines to the asking user's log in their temporary folder.
   return elevated_run_text(end, os::temp_folder());
 }
@@ -84,7 +85,8 @@ std::optional<std::string> run_elevated_helper_setup(const std::string& helper_s
 void helper_action_thread(const std::string& helper_switch, const std::string& success_text,
                           const SharedHelperStatus& status) {
   std::optional<std::string> error = run_elevated_helper_setup(helper_switch);
-  status->with([&](HelperStatus& value) { value = HelperStatus{.busy = false, .message = error.value_or(success_text)}; });
+  status->with(
+      [&](HelperStatus& value) { value = HelperStatus{.busy = false, .message = error.value_or(success_text)}; });
 }
 
 }  // namespace tavro::helper

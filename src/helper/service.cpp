@@ -64,8 +64,8 @@ std::optional<RunningAgent> launch_agent(const std::filesystem::path& own_path, 
   auto child = os::start_process(own_path, {kDesktopAgentSwitch}, environment);
   if (!child) {
     // The spawn reports only a text; the usual reason is a missing or unusable program file.
-    os::ServiceError error = ::access(own_path.c_str(), X_OK) == 0 ? os::kErrorGenFailure
-                                                                      : os::service_error_from_errno(errno);
+    os::ServiceError error =
+        ::access(own_path.c_str(), X_OK) == 0 ? os::kErrorGenFailure : os::service_error_from_errno(errno);
     log_helper("couldn't start the desktop agent (error " + std::to_string(error) + ")");
     return std::nullopt;
   }
@@ -84,8 +84,10 @@ void service_main() {
     std::optional<os::ConsoleRecord> console = os::read_console_record();
     std::uint32_t session =
         console ? os::display_session(console->display).value_or(os::kNoConsoleSession) : os::kNoConsoleSession;
-    ServiceTurnInput input{.console_session = session, .agent = {}, .now = ServiceClock::now(), .next_launch = next_launch};
-    if (agent) input.agent = AgentSlot{.exists = true, .session = agent->session, .still_active = agent->still_active()};
+    ServiceTurnInput input{
+        .console_session = session, .agent = {}, .now = ServiceClock::now(), .next_launch = next_launch};
+    if (agent)
+      input.agent = AgentSlot{.exists = true, .session = agent->session, .still_active = agent->still_active()};
     ServiceTurnActions actions = service_turn(input);
     if (actions.end_agent) {
       agent->end();

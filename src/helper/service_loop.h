@@ -22,8 +22,8 @@ struct ServiceTurnInput {
 };
 
 struct ServiceTurnActions {
-  bool end_agent = false;                     // end the agent that exists and forget it
-  std::optional<std::uint32_t> launch_for;    // start an agent for this session
+  bool end_agent = false;                   // end the agent that exists and forget it
+  std::optional<std::uint32_t> launch_for;  // start an agent for this session
   friend bool operator==(const ServiceTurnActions&, const ServiceTurnActions&) = default;
 };
 

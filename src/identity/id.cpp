@@ -38,7 +38,8 @@ std::string keep_digits(std::string_view text) {
 std::optional<Id> parse_typed_id(std::string_view text) {
   std::string digits = keep_digits(text);
   if (digits.size() != 9) return std::nullopt;
-  bool only_separators = std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c) || c == ' ' || c == '-'; });
+  bool only_separators =
+      std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c) || c == ' ' || c == '-'; });
   if (!only_separators) return std::nullopt;
   return static_cast<Id>(std::stoul(digits));
 }

@@ -24,7 +24,7 @@ constexpr std::size_t kMaxIdentityFileBytes = 4096;
 // only a regular file of that user's own counts: a link (to a file of root's, say) is never
 // followed, a FIFO never waited on. A missing file reads as absent.
 std::expected<crypto::Bytes, std::optional<std::string>> read_identity_file(const std::filesystem::path& path,
-                                                                             const os::FileOwner& user) {
+                                                                            const os::FileOwner& user) {
   auto file = os::read_small_file(path, kMaxIdentityFileBytes);
   if (!file) {
     if (file.error().missing) return std::unexpected(std::nullopt);

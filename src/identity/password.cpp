@@ -8,7 +8,8 @@ namespace tavro::identity {
 std::string make_password(const UniformDraw& draw, int count) {
   std::string password;
   for (int i = 0; i < count; ++i) {
-    password += kPasswordAlphabet[draw(static_cast<std::uint32_t>(kPasswordAlphabet.size())) % kPasswordAlphabet.size()];
+    password +=
+        kPasswordAlphabet[draw(static_cast<std::uint32_t>(kPasswordAlphabet.size())) % kPasswordAlphabet.size()];
   }
   return password;
 }

@@ -10,10 +10,12 @@
 namespace tavro::identity {
 
 std::string normalise_password(std::string_view password) {
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(password.data(), static_cast<int32_t>(password.size())));
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(password.data(), static_cast<int32_t>(password.size())));
   int32_t start = 0;
   int32_t end = text.length();
-  while (start < end && u_hasBinaryProperty(text.char32At(start), UCHAR_WHITE_SPACE)) start = text.moveIndex32(start, 1);
+  while (start < end && u_hasBinaryProperty(text.char32At(start), UCHAR_WHITE_SPACE))
+    start = text.moveIndex32(start, 1);
   while (end > start) {
     int32_t last = text.moveIndex32(end, -1);
     if (!u_hasBinaryProperty(text.char32At(last), UCHAR_WHITE_SPACE)) break;

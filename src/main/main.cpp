@@ -23,10 +23,8 @@ int run_mode(const tavro::ArgumentList& arguments, const std::optional<std::stri
     case ModeKind::DesktopAgent: return tavro::helper::run_helper_mode(tavro::helper::HelperMode::DesktopAgent);
     case ModeKind::InstallHelper: return tavro::helper::run_helper_mode(tavro::helper::HelperMode::Install);
     case ModeKind::UninstallHelper: return tavro::helper::run_helper_mode(tavro::helper::HelperMode::Uninstall);
-    case ModeKind::WindowProcess:
-      return tavro::run_window_process(mode.renderer, screenshot);
-    case ModeKind::Supervisor:
-      break;
+    case ModeKind::WindowProcess: return tavro::run_window_process(mode.renderer, screenshot);
+    case ModeKind::Supervisor: break;
   }
   return tavro::run_supervisor(arguments, *tavro::make_system_supervisor_host());
 }

@@ -13,13 +13,12 @@ std::expected<ui::Adapter, std::string> pick_software_adapter(std::span<const ui
 ui::DeviceRequest software_device_descriptor(const ui::Adapter& adapter) {
   ui::DeviceRequest request;
   request.label = kSoftwareDeviceLabel;
-  request.max_texture_side_2d =
-      adapter.max_texture_side == 0 ? kSoftwareTextureSideCap : std::min(adapter.max_texture_side, kSoftwareTextureSideCap);
+  request.max_texture_side_2d = adapter.max_texture_side == 0
+                                    ? kSoftwareTextureSideCap
+                                    : std::min(adapter.max_texture_side, kSoftwareTextureSideCap);
   return request;
 }
 
-ui::SoftwareSettings software_renderer_settings() {
-  return {pick_software_adapter, software_device_descriptor};
-}
+ui::SoftwareSettings software_renderer_settings() { return {pick_software_adapter, software_device_descriptor}; }
 
 }  // namespace tavro

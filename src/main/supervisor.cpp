@@ -27,7 +27,8 @@ std::string no_window_text(const std::vector<std::string>& failures, const std::
 
 }  // namespace
 
-std::filesystem::path ready_file_path(const std::filesystem::path& folder, std::uint32_t process_id, Renderer renderer) {
+std::filesystem::path ready_file_path(const std::filesystem::path& folder, std::uint32_t process_id,
+                                      Renderer renderer) {
   return folder / ("TAVRO-ready-" + std::to_string(process_id) + "-" + std::string(short_name(renderer)));
 }
 

@@ -36,8 +36,9 @@ void on_probe_reply(NetState& state, const ProbeReply& reply, const SocketAddres
   if (!from_relay_address && identity::id_from_public_key(reply.static_key) != search->target_id) return;
 
   std::uint32_t target_id = search->target_id;
-  Bytes payload = build_init_payload(
-      {.own_id = state.own_id, .target_id = target_id, .relay_partner_id = relay_id(state.partner_id_slot).value_or(0)});
+  Bytes payload = build_init_payload({.own_id = state.own_id,
+                                      .target_id = target_id,
+                                      .relay_partner_id = relay_id(state.partner_id_slot).value_or(0)});
   auto handshake = start_initiator_handshake(state.identity.private_key, reply.static_key, search->psk);
   if (!handshake) return fail_handshake(state, "Could not start the handshake");
   std::uint32_t local_index = crypto::random_u32();
@@ -205,21 +206,16 @@ void on_transport(NetState& state, const TransportPacket& packet, ByteView datag
     case InnerKind::ScreenChunk:
       if (!session.incoming) receive_screen_chunk(state, session, *message);
       break;
-    case InnerKind::Input:
-      on_input(state, session, *message, packet.counter);
-      break;
+    case InnerKind::Input: on_input(state, session, *message, packet.counter); break;
     case InnerKind::Chat:
       if (auto chat = parse_chat_message(*message)) on_chat(state, session, *chat);
       break;
-    case InnerKind::Bye:
-      end_session(state, "The partner ended the session", false);
-      break;
+    case InnerKind::Bye: end_session(state, "The partner ended the session", false); break;
     case InnerKind::ChatAck:
       if (auto id = parse_chat_ack(*message)) remove_pending_by_id(session, *id);
       break;
     case InnerKind::Keepalive:
-    case InnerKind::Hello:
-      break;
+    case InnerKind::Hello: break;
   }
 }
 

@@ -2,8 +2,8 @@
 // Whether to begin a picture's JPEG while the picture is still being captured, so encoding
 // overlaps the capture, yet an unchanged picture costs no encoding: at once when the picture
 // goes out whatever it shows, else from the first row boundary where the rows so far hash
-// otherwise than the same rows of the last picture (never when that picture came whole). The send rule still decides on the whole
-// picture's hash; this only guesses early, and a wrong guess costs work, not behaviour.
+// otherwise than the same rows of the last picture (never when that picture came whole). The send rule still decides on
+// the whole picture's hash; this only guesses early, and a wrong guess costs work, not behaviour.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

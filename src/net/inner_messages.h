@@ -10,8 +10,8 @@
 
 namespace tavro::net {
 
-using crypto::ByteView;
 using crypto::Bytes;
+using crypto::ByteView;
 
 // The kind of a message at least as long as its kind's minimum; none for an empty message,
 // an unknown kind or a message too short for its kind.

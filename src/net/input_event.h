@@ -8,8 +8,8 @@
 namespace tavro::net {
 
 using InputEvent = platform::InputEvent;
-using platform::MouseButton;
 using platform::mouse_button;
+using platform::MouseButton;
 
 // The event of an InputMessage; none when it is shorter than 2 bytes, its event kind is above 3
 // or it is shorter than its kind's length. Extra bytes are ignored.

@@ -24,23 +24,23 @@ std::string note_wrong_password(LockoutTable& table, const IpAddress& address, I
     line = "Incoming connection from " + to_string(address) + ": wrong password (" + std::to_string(entry.failures) +
            "x), locked out for " + std::to_string(lockout->count()) + " s";
   } else {
-    line = "Incoming connection from " + to_string(address) + ": wrong password (" + std::to_string(entry.failures) + "x)";
+    line =
+        "Incoming connection from " + to_string(address) + ": wrong password (" + std::to_string(entry.failures) + "x)";
   }
   if (table.size() > kLockoutTableLimit) expire_deadlines(table, now);
   return line;
 }
 
 std::optional<std::chrono::steady_clock::duration> lockout_remaining(const LockoutTable& table,
-                                                                      const IpAddress& address, Instant now) {
+                                                                     const IpAddress& address, Instant now) {
   auto found = table.find(address);
   if (found == table.end() || !found->second.locked_until || *found->second.locked_until <= now) return std::nullopt;
   return *found->second.locked_until - now;
 }
 
 void expire_deadlines(LockoutTable& table, Instant now) {
-  std::erase_if(table, [now](const auto& item) {
-    return !item.second.locked_until || *item.second.locked_until <= now;
-  });
+  std::erase_if(table,
+                [now](const auto& item) { return !item.second.locked_until || *item.second.locked_until <= now; });
 }
 
 std::string lockout_refusal_line(const IpAddress& address, std::chrono::steady_clock::duration remaining) {

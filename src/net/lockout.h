@@ -28,7 +28,7 @@ std::string note_wrong_password(LockoutTable& table, const IpAddress& address, I
 
 // The time left of an active lock-out.
 std::optional<std::chrono::steady_clock::duration> lockout_remaining(const LockoutTable& table,
-                                                                      const IpAddress& address, Instant now);
+                                                                     const IpAddress& address, Instant now);
 
 // Removes every entry without an active lock-out.
 void expire_deadlines(LockoutTable& table, Instant now);

@@ -58,8 +58,8 @@ NetState new_net_state(identity::Identity identity, std::unique_ptr<DatagramSock
       .identity = std::move(identity),
       .phase = {},
       .socket = std::move(socket),
-      .send_path = SendPath{std::move(path_socket), make_shared_record<ReplyPortMap>(),
-                            std::move(tunnel_slot), local_port},
+      .send_path =
+          SendPath{std::move(path_socket), make_shared_record<ReplyPortMap>(), std::move(tunnel_slot), local_port},
       .shared = std::move(shared),
       .partner_id_slot = std::move(partner_id_slot),
       .repaint = std::move(repaint),
@@ -118,7 +118,8 @@ void end_session(NetState& state, std::optional<std::string> reason, bool send_b
     shared.connected_since.reset();
     bool was_controlled = shared.status.is<SessionStatus::Controlled>();
     if (was_controlled) shared.password = identity::new_password();
-    if (!(shared.status.is<SessionStatus::Failed>() && !reason)) shared.status = {SessionStatus::Idle{std::move(reason)}};
+    if (!(shared.status.is<SessionStatus::Failed>() && !reason))
+      shared.status = {SessionStatus::Idle{std::move(reason)}};
     return was_controlled;
   });
   if (new_password) state.log("Session ended: made a new password");

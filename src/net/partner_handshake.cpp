@@ -14,9 +14,9 @@ std::optional<crypto::NoiseHandshake> start_initiator_handshake(const crypto::Ke
 }
 
 std::optional<crypto::NoiseHandshake> start_responder_handshake(const crypto::Key32& own_private_key) {
-  return crypto::NoiseHandshake::start(crypto::NoiseRole::Responder, {.protocol_name = kPartnerProtocolName,
-                                                                      .local_static = own_private_key,
-                                                                      .psk = crypto::Key32()});
+  return crypto::NoiseHandshake::start(
+      crypto::NoiseRole::Responder,
+      {.protocol_name = kPartnerProtocolName, .local_static = own_private_key, .psk = crypto::Key32()});
 }
 
 std::optional<crypto::Bytes> write_handshake_message(crypto::NoiseHandshake& handshake, crypto::ByteView payload) {

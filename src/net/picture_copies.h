@@ -32,7 +32,7 @@ class PictureCopies {
   void new_order();
 
   bool active_ = false;
-  std::size_t resting_ = 0;           // cycles still to wait before the first copy
+  std::size_t resting_ = 0;  // cycles still to wait before the first copy
   bool first_copy_ = true;
   std::vector<std::uint16_t> order_;  // the current copy's order of chunk indexes
   std::size_t shares_ = 0;            // the current copy's share count

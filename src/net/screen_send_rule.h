@@ -17,7 +17,9 @@ class ScreenSendRule {
 
   explicit ScreenSendRule(Clock::time_point started) : last_send_(started - kSenderStartLastSendAge) {}
 
-  bool picture_due(std::uint64_t hash, Clock::time_point now) const { return hash != last_hash_ || due_whatever_shown(now); }
+  bool picture_due(std::uint64_t hash, Clock::time_point now) const {
+    return hash != last_hash_ || due_whatever_shown(now);
+  }
   // The cycle's picture goes out whatever it shows.
   bool due_whatever_shown(Clock::time_point now) const {
     return !repeating_ && now - last_send_ > kUnchangedPictureResendAfter;

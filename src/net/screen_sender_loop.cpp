@@ -86,10 +86,11 @@ void ScreenPictures::encode_rows(std::size_t rows) {
 
 ScreenSenderIo desktop_screen_sender_io(std::function<void(std::span<const crypto::ByteView>)> send) {
   return {
-      .capture = [](std::uint32_t max_width, std::uint32_t max_height, ScreenPicture& picture,
-                    const platform::RowsDone& rows_done) {
-        return capture_screen_any_into(picture, max_width, max_height, rows_done);
-      },
+      .capture =
+          [](std::uint32_t max_width, std::uint32_t max_height, ScreenPicture& picture,
+             const platform::RowsDone& rows_done) {
+            return capture_screen_any_into(picture, max_width, max_height, rows_done);
+          },
       .send = std::move(send),
       .now = [] { return ScreenSendRule::Clock::now(); },
       .sleep = [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); },

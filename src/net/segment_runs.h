@@ -10,8 +10,8 @@
 namespace tavro::net {
 
 struct SegmentRun {
-  std::size_t begin = 0;         // the run's first datagram
-  std::size_t end = 0;           // past its last
+  std::size_t begin = 0;          // the run's first datagram
+  std::size_t end = 0;            // past its last
   std::size_t segment_bytes = 0;  // the size of all but its last datagram
   friend bool operator==(const SegmentRun&, const SegmentRun&) = default;
 };

@@ -77,8 +77,8 @@ struct Session {
   Instant last_sent;
   ReplayWindow replay;
   std::shared_ptr<SessionSender> sender;
-  PendingFrames pending_frames;  // screen frames under reassembly (outgoing sessions)
-  std::uint32_t last_frame = 0;  // last completely reassembled frame
+  PendingFrames pending_frames;          // screen frames under reassembly (outgoing sessions)
+  std::uint32_t last_frame = 0;          // last completely reassembled frame
   std::vector<std::uint8_t> spare_rgba;  // a shown picture's bytes, to decode the next one into
   std::uint32_t chat_seq = 0;
   std::deque<UnackedChat> unacked_chats;

@@ -36,9 +36,8 @@ void append_chat_line(SessionState& state, ChatLine line) {
 }
 
 void add_partner_chat_line(SessionState& state, ChatLine line) {
-  auto later = std::ranges::find_if(state.chat, [&line](const ChatLine& shown) {
-    return !shown.from_me && shown.message_id > line.message_id;
-  });
+  auto later = std::ranges::find_if(
+      state.chat, [&line](const ChatLine& shown) { return !shown.from_me && shown.message_id > line.message_id; });
   state.chat.insert(later, std::move(line));
   keep_last_chat_lines(state);
 }

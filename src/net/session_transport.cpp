@@ -32,7 +32,8 @@ SessionTransport::SealedPackets SessionTransport::seal_packets(std::span<const B
   std::lock_guard lock(mutex_);
   for (ByteView message : inner_messages) {
     if (message.size() > kMaxInnerMessageBytes) continue;
-    std::span<std::uint8_t> packet(sealed.bytes.data() + offset, kTransportHeaderBytes + message.size() + kTransportTagBytes);
+    std::span<std::uint8_t> packet(sealed.bytes.data() + offset,
+                                   kTransportHeaderBytes + message.size() + kTransportTagBytes);
     if (!seal_locked(message, packet)) break;
     sealed.packets.emplace_back(packet.data(), packet.size());
     offset += packet.size();

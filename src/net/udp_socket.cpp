@@ -77,7 +77,8 @@ class UdpSocket final : public DatagramSocket {
   std::optional<ReceivedDatagram> receive(std::span<std::uint8_t> buffer) override {
     sockaddr_storage storage{};
     socklen_t length = sizeof storage;
-    ssize_t got = ::recvfrom(fd_.get(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&storage), &length);
+    ssize_t got =
+        ::recvfrom(fd_.get(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&storage), &length);
     if (got < 0) return std::nullopt;
     auto source = from_sockaddr(storage);
     if (!source) return std::nullopt;
@@ -192,7 +193,8 @@ std::unique_ptr<DatagramSocket> bind_udp_socket(Ipv4 address) {
   }
   if (!bound) return nullptr;
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(kSocketReadTimeout).count();
-  timeval timeout{.tv_sec = static_cast<time_t>(micros / 1'000'000), .tv_usec = static_cast<suseconds_t>(micros % 1'000'000)};
+  timeval timeout{.tv_sec = static_cast<time_t>(micros / 1'000'000),
+                  .tv_usec = static_cast<suseconds_t>(micros % 1'000'000)};
   ::setsockopt(bound->get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   return adopt_udp_socket(bound->release());
 }

@@ -24,8 +24,7 @@ std::optional<DatagramKind> known_kind(std::uint8_t first_byte) {
     case DatagramKind::ProbeReply:
     case DatagramKind::HandshakeInit:
     case DatagramKind::HandshakeResponse:
-    case DatagramKind::TransportPacket:
-      return static_cast<DatagramKind>(first_byte);
+    case DatagramKind::TransportPacket: return static_cast<DatagramKind>(first_byte);
   }
   return std::nullopt;
 }

@@ -10,8 +10,8 @@
 
 namespace tavro::net {
 
-using crypto::ByteView;
 using crypto::Bytes;
+using crypto::ByteView;
 
 // The kind of a datagram at least as long as its kind's minimum; none for every datagram
 // that is to be ignored (empty, unknown kind, too short).

@@ -20,8 +20,7 @@ int system_open(const char* path, int flags, mode_t mode);
 // O_CREAT|O_EXCL and mode 0600, and given to owner. Never follows a link and never blocks (a
 // FIFO planted there); anything that is not a regular file owned by the process's user or by
 // owner is closed again unwritten. Returns the descriptor, or -1.
-int open_for_append(const std::filesystem::path& path, const FileOwner& owner,
-                    const OpenCall& open_call = system_open);
+int open_for_append(const std::filesystem::path& path, const FileOwner& owner, const OpenCall& open_call = system_open);
 
 // Writes all of text to fd, in one write where the system allows, so that lines of concurrent
 // writers stay whole; a failure loses the rest.

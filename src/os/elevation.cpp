@@ -28,8 +28,7 @@ constexpr const char* kDefaultSearchPath = "/bin:/usr/bin";
 constexpr std::size_t kKeptErrorBytes = 4096;
 // What pkexec writes when it has no polkit service to ask, or no agent that could show the
 // prompt (neither a desktop's nor its own on a terminal).
-constexpr std::array<std::string_view, 2> kPromptNotShownMarks = {"Error getting authority",
-                                                                  "authentication agent"};
+constexpr std::array<std::string_view, 2> kPromptNotShownMarks = {"Error getting authority", "authentication agent"};
 
 // The first executable file of that name in PATH's folders, as a search of the C library finds
 // it (an empty entry is the current folder).

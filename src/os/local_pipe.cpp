@@ -90,7 +90,8 @@ int LocalConnection::open_peer_process() const {
   return static_cast<int>(::syscall(SYS_pidfd_open, credentials->pid, 0));
 }
 
-bool LocalConnection::read_exact(std::span<std::uint8_t> out, std::optional<std::chrono::milliseconds> idle_timeout) const {
+bool LocalConnection::read_exact(std::span<std::uint8_t> out,
+                                 std::optional<std::chrono::milliseconds> idle_timeout) const {
   std::size_t done = 0;
   while (done < out.size()) {
     if (idle_timeout && !wait_ready(fd_, POLLIN, idle_timeout)) return false;
@@ -115,7 +116,8 @@ bool LocalConnection::write_all(std::span<const std::uint8_t> data,
   std::size_t done = 0;
   while (done < data.size()) {
     if (idle_timeout && !wait_ready(fd_, POLLOUT, idle_timeout)) return false;
-    ssize_t sent = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL | (idle_timeout ? MSG_DONTWAIT : 0));
+    ssize_t sent =
+        ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL | (idle_timeout ? MSG_DONTWAIT : 0));
     if (sent < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (sent <= 0) return false;
     done += static_cast<std::size_t>(sent);
@@ -131,7 +133,8 @@ std::expected<LocalListener, LocalListener::OpenError> LocalListener::open(const
                                                                            const std::filesystem::path& lock_path) {
   auto lock = ExclusiveLock::try_acquire(lock_path);
   if (!lock) {
-    OpenFailure failure = lock.error() == std::errc::operation_would_block ? OpenFailure::AlreadyServed : OpenFailure::Failed;
+    OpenFailure failure =
+        lock.error() == std::errc::operation_would_block ? OpenFailure::AlreadyServed : OpenFailure::Failed;
     return std::unexpected(OpenError{failure, lock.error().message()});
   }
   auto address = socket_address(socket_path);
@@ -140,7 +143,8 @@ std::expected<LocalListener, LocalListener::OpenError> LocalListener::open(const
   struct stat info {};
   if (::lstat(socket_path.c_str(), &info) == 0) {
     if (!S_ISSOCK(info.st_mode)) return std::unexpected(OpenError{OpenFailure::Failed, "something else has its name"});
-    if (::unlink(socket_path.c_str()) != 0) return std::unexpected(OpenError{OpenFailure::Failed, system_error_text(errno)});
+    if (::unlink(socket_path.c_str()) != 0)
+      return std::unexpected(OpenError{OpenFailure::Failed, system_error_text(errno)});
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(OpenError{OpenFailure::Failed, system_error_text(errno)});

@@ -62,10 +62,9 @@ class LocalListener {
   };
 
   static std::expected<LocalListener, OpenError> open(const std::filesystem::path& socket_path,
-                                                       const std::filesystem::path& lock_path);
+                                                      const std::filesystem::path& lock_path);
 
-  LocalListener(LocalListener&& other) noexcept
-      : lock_(std::move(other.lock_)), fd_(std::exchange(other.fd_, -1)) {}
+  LocalListener(LocalListener&& other) noexcept : lock_(std::move(other.lock_)), fd_(std::exchange(other.fd_, -1)) {}
   LocalListener& operator=(LocalListener&&) = delete;
   LocalListener(const LocalListener&) = delete;
   ~LocalListener();

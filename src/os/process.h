@@ -16,8 +16,8 @@ namespace tavro::os {
 // status code for a process that crashed.
 using ExitCode = std::uint32_t;
 
-inline constexpr ExitCode kStatusAccessViolation = 0xC0000005;  // SIGSEGV, SIGBUS
-inline constexpr ExitCode kStatusDllNotFound = 0xC0000135;      // exit 127: the loader could not start it
+inline constexpr ExitCode kStatusAccessViolation = 0xC0000005;     // SIGSEGV, SIGBUS
+inline constexpr ExitCode kStatusDllNotFound = 0xC0000135;         // exit 127: the loader could not start it
 inline constexpr ExitCode kStatusStackBufferOverrun = 0xC0000409;  // SIGABRT (fail-fast)
 // Other signals land in the customer range (bit 29 set), so they never collide with a system status.
 inline constexpr ExitCode kSignalStatusBase = 0xE0000000;

@@ -55,8 +55,8 @@ std::optional<crypto::Key32> UserProtection::load_or_create_key() const {
   std::filesystem::path temporary = unique_sibling(key_file_, "new");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
-  bool written = give_to(fd, user_) && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                 ::fsync(fd) == 0;
+  bool written =
+      give_to(fd, user_) && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
   ::close(fd);
   if (written) ::link(temporary.c_str(), key_file_.c_str());
   ::unlink(temporary.c_str());

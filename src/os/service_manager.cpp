@@ -45,8 +45,9 @@ std::expected<void, ServiceError> save_record(const std::filesystem::path& path,
 }
 
 // Runs change on the record under the registry lock and saves what it leaves.
-std::expected<void, ServiceError> change_record(const std::filesystem::path& folder, std::string_view name,
-                                                const std::function<std::expected<void, ServiceError>(ServiceRecord&)>& change) {
+std::expected<void, ServiceError> change_record(
+    const std::filesystem::path& folder, std::string_view name,
+    const std::function<std::expected<void, ServiceError>(ServiceRecord&)>& change) {
   auto lock = ExclusiveLock::acquire(folder / kRegistryLock);
   if (!lock) return std::unexpected(service_error_from_errno(lock.error().value()));
   auto record = load_record(record_file(folder, name));
@@ -100,7 +101,7 @@ std::expected<ServiceManager, RegistryRefusal> ServiceManager::open(ServiceAcces
 }
 
 std::expected<ServiceHandle, ServiceError> ServiceManager::open_service(std::string_view name,
-                                                                       ServiceAccess access) const {
+                                                                        ServiceAccess access) const {
   if (access == ServiceAccess::Full && access_ != ServiceAccess::Full) return std::unexpected(kErrorAccessDenied);
   if (!valid_service_name(name)) return std::unexpected(kErrorServiceDoesNotExist);
   auto record = load_record(record_file(folder_, name));
@@ -210,7 +211,8 @@ void ServiceStatusReporter::report(ServiceState state) const {
   auto own = read_process_stat(::getpid());
   if (!own) return;
   change_record(folder_, name_, [&](ServiceRecord& record) -> std::expected<void, ServiceError> {
-    if (record.pid != ::getpid() || record.start_time != own->start_time) return std::unexpected(kErrorServiceNotActive);
+    if (record.pid != ::getpid() || record.start_time != own->start_time)
+      return std::unexpected(kErrorServiceNotActive);
     record.reported = state;
     return {};
   });

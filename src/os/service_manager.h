@@ -101,7 +101,8 @@ class ServiceStatusReporter {
   void report(ServiceState state) const;
 
  private:
-  ServiceStatusReporter(std::filesystem::path folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {}
+  ServiceStatusReporter(std::filesystem::path folder, std::string name)
+      : folder_(std::move(folder)), name_(std::move(name)) {}
 
   std::filesystem::path folder_;
   std::string name_;

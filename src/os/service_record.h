@@ -26,7 +26,7 @@ struct ServiceDefinition {
 
 struct ServiceRecord {
   ServiceDefinition definition;
-  pid_t pid = 0;                // 0: never started
+  pid_t pid = 0;                 // 0: never started
   std::uint64_t start_time = 0;  // of that process, in clock ticks after boot
   ServiceState reported = ServiceState::Stopped;
   friend bool operator==(const ServiceRecord&, const ServiceRecord&) = default;

@@ -10,7 +10,6 @@
 namespace tavro::platform {
 namespace {
 
-
 std::size_t scaled_side(std::size_t side, float scale) {
   auto scaled = static_cast<std::size_t>(static_cast<float>(side) * scale);
   return std::max<std::size_t>(scaled, 1);
@@ -69,7 +68,7 @@ __attribute__((target("avx2"))) inline __m256i pick_eight(const std::uint8_t* fr
 // The leading groups, each picked out of loads from its first column on.
 template <int kLoads, std::size_t kRows, class Columns, class Sink>
 __attribute__((target("avx2"))) inline void pick_groups(const std::uint8_t* const (&rows)[kRows], const Columns* groups,
-                                                         std::size_t count, Sink sink) {
+                                                        std::size_t count, Sink sink) {
   for (std::size_t group = 0; group < count; ++group) {
     std::array<__m256i, kRows> pixels;
     for (std::size_t r = 0; r < kRows; ++r) {
@@ -156,7 +155,7 @@ struct YccSink {
 // or four loads, then the rest gathered pixel by pixel.
 template <std::size_t kRows, class Sink>
 __attribute__((target("avx2"))) void Downscaler::each_vector_group(const std::uint8_t* const (&rows)[kRows],
-                                                                    Sink sink) const {
+                                                                   Sink sink) const {
   std::size_t picked = eight_columns_.size();
   if (converts_) {
     for (std::size_t group = 0; group < vector_groups_; ++group) {
@@ -327,7 +326,8 @@ std::optional<RgbFrame> downscale_bgra_to_rgb(std::span<const std::uint8_t> pixe
 
   PictureSize out = scaled_size(width, height, max_width, max_height);
   Downscaler downscaler({width, height}, out);
-  RgbFrame frame{.rgb = std::vector<std::uint8_t>(out.width * out.height * 3), .width = out.width, .height = out.height};
+  RgbFrame frame{
+      .rgb = std::vector<std::uint8_t>(out.width * out.height * 3), .width = out.width, .height = out.height};
   downscaler.scale_rows(pixels.data(), row_bytes, 0, out.height, frame.rgb.data());
   return frame;
 }

@@ -7,9 +7,7 @@ namespace {
 
 constexpr unsigned kMaxChannelBits = 16;
 
-bool contiguous(std::uint32_t mask) {
-  return mask != 0 && std::has_single_bit((mask >> std::countr_zero(mask)) + 1);
-}
+bool contiguous(std::uint32_t mask) { return mask != 0 && std::has_single_bit((mask >> std::countr_zero(mask)) + 1); }
 
 }  // namespace
 

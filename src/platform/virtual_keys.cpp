@@ -15,16 +15,16 @@ struct KeyRow {
 
 // Letters, digits and F1 to F12 run in blocks and are computed below.
 constexpr std::array kKeyRows{
-    KeyRow{0x08, XK_BackSpace},   KeyRow{0x09, XK_Tab},        KeyRow{0x0D, XK_Return},
-    KeyRow{0x10, XK_Shift_L},     KeyRow{0x11, XK_Control_L},  KeyRow{0x12, XK_Alt_L},
-    KeyRow{0x1B, XK_Escape},      KeyRow{0x20, XK_space},      KeyRow{0x21, XK_Prior},
-    KeyRow{0x22, XK_Next},         KeyRow{0x23, XK_End},         KeyRow{0x24, XK_Home},
-    KeyRow{0x25, XK_Left},         KeyRow{0x26, XK_Up},          KeyRow{0x27, XK_Right},
-    KeyRow{0x28, XK_Down},         KeyRow{0x2D, XK_Insert},      KeyRow{0x2E, XK_Delete},
-    KeyRow{0x5B, XK_Super_L},      KeyRow{0x5C, XK_Super_R},     KeyRow{0xBA, XK_semicolon},
-    KeyRow{0xBB, XK_equal},       KeyRow{0xBC, XK_comma},      KeyRow{0xBD, XK_minus},
-    KeyRow{0xBE, XK_period},      KeyRow{0xBF, XK_slash},      KeyRow{0xC0, XK_grave},
-    KeyRow{0xDB, XK_bracketleft}, KeyRow{0xDC, XK_backslash},  KeyRow{0xDD, XK_bracketright},
+    KeyRow{0x08, XK_BackSpace},   KeyRow{0x09, XK_Tab},       KeyRow{0x0D, XK_Return},
+    KeyRow{0x10, XK_Shift_L},     KeyRow{0x11, XK_Control_L}, KeyRow{0x12, XK_Alt_L},
+    KeyRow{0x1B, XK_Escape},      KeyRow{0x20, XK_space},     KeyRow{0x21, XK_Prior},
+    KeyRow{0x22, XK_Next},        KeyRow{0x23, XK_End},       KeyRow{0x24, XK_Home},
+    KeyRow{0x25, XK_Left},        KeyRow{0x26, XK_Up},        KeyRow{0x27, XK_Right},
+    KeyRow{0x28, XK_Down},        KeyRow{0x2D, XK_Insert},    KeyRow{0x2E, XK_Delete},
+    KeyRow{0x5B, XK_Super_L},     KeyRow{0x5C, XK_Super_R},   KeyRow{0xBA, XK_semicolon},
+    KeyRow{0xBB, XK_equal},       KeyRow{0xBC, XK_comma},     KeyRow{0xBD, XK_minus},
+    KeyRow{0xBE, XK_period},      KeyRow{0xBF, XK_slash},     KeyRow{0xC0, XK_grave},
+    KeyRow{0xDB, XK_bracketleft}, KeyRow{0xDC, XK_backslash}, KeyRow{0xDD, XK_bracketright},
     KeyRow{0xDE, XK_apostrophe},
 };
 

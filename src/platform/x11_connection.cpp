@@ -46,7 +46,9 @@ MonitorRect visible_part(const MonitorRect& rect, const MonitorRect& screen) {
   int right = std::min(rect.x + static_cast<int>(rect.width), static_cast<int>(screen.width));
   int bottom = std::min(rect.y + static_cast<int>(rect.height), static_cast<int>(screen.height));
   if (right <= left || bottom <= top) return screen;
-  return {.x = left, .y = top, .width = static_cast<std::size_t>(right - left),
+  return {.x = left,
+          .y = top,
+          .width = static_cast<std::size_t>(right - left),
           .height = static_cast<std::size_t>(bottom - top)};
 }
 
@@ -91,10 +93,13 @@ MonitorRect primary_monitor(X11Connection& connection) {
   if (monitors == nullptr) return whole;
   MonitorRect rect = whole;
   if (count > 0) {
-    XRRMonitorInfo* primary = std::find_if(monitors, monitors + count, [](const XRRMonitorInfo& m) { return m.primary; });
+    XRRMonitorInfo* primary =
+        std::find_if(monitors, monitors + count, [](const XRRMonitorInfo& m) { return m.primary; });
     const XRRMonitorInfo& chosen = primary != monitors + count ? *primary : monitors[0];
     if (chosen.width > 0 && chosen.height > 0) {
-      rect = {.x = chosen.x, .y = chosen.y, .width = static_cast<std::size_t>(chosen.width),
+      rect = {.x = chosen.x,
+              .y = chosen.y,
+              .width = static_cast<std::size_t>(chosen.width),
               .height = static_cast<std::size_t>(chosen.height)};
     }
   }

@@ -12,11 +12,11 @@
 namespace tavro::platform {
 
 struct YccFrame {
-  std::size_t width = 0;   // at least 1
-  std::size_t height = 0;  // at least 1
-  std::vector<std::uint8_t> luma;        // luma_stride() bytes a row, padded_rows() rows
-  std::vector<std::uint8_t> blue_diff;   // Cb: chroma_stride() bytes a row, padded_rows() / 2 rows
-  std::vector<std::uint8_t> red_diff;    // Cr: likewise
+  std::size_t width = 0;                // at least 1
+  std::size_t height = 0;               // at least 1
+  std::vector<std::uint8_t> luma;       // luma_stride() bytes a row, padded_rows() rows
+  std::vector<std::uint8_t> blue_diff;  // Cb: chroma_stride() bytes a row, padded_rows() / 2 rows
+  std::vector<std::uint8_t> red_diff;   // Cr: likewise
   // Chosen bytes of the RGB picture these planes stand for, in the order they were asked for.
   std::vector<std::uint8_t> rgb_samples;
 

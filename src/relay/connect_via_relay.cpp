@@ -53,8 +53,8 @@ struct ConnectViaRelay {
 
 RelayConnectFn make_connect_via_relay(std::string base_url, TokenSlot token_slot, RelayCommandSender rejoin_sender,
                                       TunnelSlot tunnel_slot, RelayEnvironment env) {
-  auto call = std::make_shared<ConnectViaRelay>(std::move(base_url), std::move(token_slot),
-                                                std::move(rejoin_sender), std::move(tunnel_slot), std::move(env));
+  auto call = std::make_shared<ConnectViaRelay>(std::move(base_url), std::move(token_slot), std::move(rejoin_sender),
+                                                std::move(tunnel_slot), std::move(env));
   return [call](std::uint32_t partner_id) { return (*call)(partner_id); };
 }
 

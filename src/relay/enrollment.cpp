@@ -67,8 +67,8 @@ void enroll(RelayThreadState& state) {
     plan_retry(state, outcome.error());
     return;
   }
-  auto reply = *outcome ? check_enroll_reply(**outcome, state.env.resolve)
-                        : std::unexpected(RelayError{RelayError::BadReply{}});
+  auto reply =
+      *outcome ? check_enroll_reply(**outcome, state.env.resolve) : std::unexpected(RelayError{RelayError::BadReply{}});
   if (!reply) {
     plan_retry(state, reply.error());
     return;

@@ -20,8 +20,8 @@ struct HttpRequest {
 
 struct HttpReply {
   std::uint16_t status = 0;
-  std::string body;               // at most kMaxReplyBytes
-  bool body_over_limit = false;   // reading stopped at the limit
+  std::string body;              // at most kMaxReplyBytes
+  bool body_over_limit = false;  // reading stopped at the limit
 };
 
 // No HTTP answer: the error is the HTTP client's description of the failure.

@@ -40,7 +40,7 @@ RelayClient make_token_client(std::string_view base_url, std::string token, Http
 }
 
 std::expected<std::optional<Json>, RelayError> relay_request(const RelayClient& client, std::string_view method,
-                                                            std::string_view path, const std::optional<Json>& body) {
+                                                             std::string_view path, const std::optional<Json>& body) {
   HttpRequest request{std::string(method), client.base_url + std::string(path), client.token, std::nullopt};
   if (body) request.json_body = body->dump();
   auto reply = client.agent(request);
@@ -81,7 +81,8 @@ const Json* json_member(const Json& object, std::string_view key) {
   return found == object.end() ? nullptr : &*found;
 }
 
-std::expected<RelayEndpoint, RelayError> check_connect_reply(const Json& reply, std::optional<std::uint32_t> own_address) {
+std::expected<RelayEndpoint, RelayError> check_connect_reply(const Json& reply,
+                                                             std::optional<std::uint32_t> own_address) {
   const RelayError bad{RelayError::BadReply{}};
   const Json* you_online = json_member(reply, "you_online");
   if (you_online && you_online->is_boolean() && !you_online->get<bool>()) {
@@ -89,14 +90,15 @@ std::expected<RelayEndpoint, RelayError> check_connect_reply(const Json& reply, 
   }
   const Json* partner_ip = json_member(reply, "partner_ip");
   std::optional<std::uint32_t> address;
-  if (partner_ip && partner_ip->is_string()) address = wg::parse_ipv4_address(partner_ip->get_ref<const std::string&>());
+  if (partner_ip && partner_ip->is_string())
+    address = wg::parse_ipv4_address(partner_ip->get_ref<const std::string&>());
   if (!address) return std::unexpected(bad);
   const Json* port = json_member(reply, "port");
   // An integer without sign: parsed text gives an unsigned number, a built value may be signed.
   if (!port || !port->is_number_integer()) return std::unexpected(bad);
-  std::int64_t port_value = port->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                                             port->get<std::uint64_t>(), 65536))
-                                                       : port->get<std::int64_t>();
+  std::int64_t port_value = port->is_number_unsigned()
+                                ? static_cast<std::int64_t>(std::min<std::uint64_t>(port->get<std::uint64_t>(), 65536))
+                                : port->get<std::int64_t>();
   if (port_value < 1 || port_value > 65535) return std::unexpected(bad);
   const Json* protocols = json_member(reply, "protocols");
   if (protocols && protocols->is_array()) {
@@ -112,7 +114,7 @@ std::expected<RelayEndpoint, RelayError> check_connect_reply(const Json& reply, 
 }
 
 std::expected<RelayEndpoint, RelayError> request_connect(const RelayClient& client, std::uint32_t partner_id,
-                                                        std::optional<std::uint32_t> own_address) {
+                                                         std::optional<std::uint32_t> own_address) {
   char padded[16];
   std::snprintf(padded, sizeof padded, "%09u", partner_id);
   auto reply = relay_request(client, "POST", "/connect", Json{{"partner_id", padded}});

@@ -28,8 +28,8 @@ RelayClient make_token_client(std::string_view base_url, std::string token, Http
 
 // Success holds the reply's JSON value, or none for a 204 answer.
 std::expected<std::optional<Json>, RelayError> relay_request(const RelayClient& client, std::string_view method,
-                                                            std::string_view path,
-                                                            const std::optional<Json>& body = std::nullopt);
+                                                             std::string_view path,
+                                                             const std::optional<Json>& body = std::nullopt);
 
 std::string strip_spaces(std::string_view text);
 
@@ -41,10 +41,11 @@ const Json* json_member(const Json& object, std::string_view key);
 
 // The checks of a "/connect" reply; own_address is this PC's own tunnel address, never a
 // partner's.
-std::expected<RelayEndpoint, RelayError> check_connect_reply(const Json& reply, std::optional<std::uint32_t> own_address);
+std::expected<RelayEndpoint, RelayError> check_connect_reply(const Json& reply,
+                                                             std::optional<std::uint32_t> own_address);
 
 std::expected<RelayEndpoint, RelayError> request_connect(const RelayClient& client, std::uint32_t partner_id,
-                                                        std::optional<std::uint32_t> own_address);
+                                                         std::optional<std::uint32_t> own_address);
 
 // Whether the text holds a control character (C0, DEL or C1).
 bool has_control_character(std::string_view text);

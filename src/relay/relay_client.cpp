@@ -92,9 +92,9 @@ RelayParts make_relay(std::optional<std::filesystem::path> data_folder, std::str
       .env = std::move(env),
       .lock = std::nullopt,
   });
-  RelayHandle handle{std::move(command_sender), std::move(status),
-                     RelayLink{std::move(datagram_receiver), std::move(tunnel_slot), std::move(connect),
-                               std::move(partner_id_slot)}};
+  RelayHandle handle{
+      std::move(command_sender), std::move(status),
+      RelayLink{std::move(datagram_receiver), std::move(tunnel_slot), std::move(connect), std::move(partner_id_slot)}};
   return {std::move(handle), std::move(state)};
 }
 

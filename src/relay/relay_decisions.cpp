@@ -8,7 +8,8 @@
 
 namespace tavro::relay {
 
-StartAction decide_start(const std::optional<wg::WireGuardConfig>& config, const std::optional<RelayIdentity>& identity) {
+StartAction decide_start(const std::optional<wg::WireGuardConfig>& config,
+                         const std::optional<RelayIdentity>& identity) {
   if (config && !config->device_id && !identity) return StartAction::StartImported;
   if (config && identity && config->device_id && *config->device_id == identity->device_id) return StartAction::Resume;
   return StartAction::Enroll;
@@ -33,8 +34,7 @@ EnrollFailure enroll_failure(const RelayError& error, std::uint32_t failure_coun
   return {EnrollFailure::Retry{delay, count, std::move(text)}};
 }
 
-RelayState tunnel_check_state(std::optional<Instant> last_handshake,
-                              Instant now) {
+RelayState tunnel_check_state(std::optional<Instant> last_handshake, Instant now) {
   if (last_handshake && now - *last_handshake < kTunnelUpWithin) return {RelayState::Online{}};
   return {RelayState::Connecting{}};
 }

@@ -23,7 +23,8 @@ enum class StartAction {
   Enroll,         // everything else
 };
 
-StartAction decide_start(const std::optional<wg::WireGuardConfig>& config, const std::optional<RelayIdentity>& identity);
+StartAction decide_start(const std::optional<wg::WireGuardConfig>& config,
+                         const std::optional<RelayIdentity>& identity);
 
 // How an enrollment goes on after a failed request: for good, or again after a delay.
 struct EnrollFailure {
@@ -44,8 +45,7 @@ EnrollFailure enroll_failure(const RelayError& error, std::uint32_t failure_coun
 std::chrono::seconds enroll_backoff(std::uint32_t failure_count);
 
 // The state the tunnel check gives: Online while the last handshake is under 180 s old.
-RelayState tunnel_check_state(std::optional<Instant> last_handshake,
-                              Instant now);
+RelayState tunnel_check_state(std::optional<Instant> last_handshake, Instant now);
 
 // Whether the check may change this state (only Connecting and Online are its own).
 bool tunnel_check_applies(const RelayState& current);

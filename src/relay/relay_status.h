@@ -46,9 +46,9 @@ struct RelayStatus {
   std::optional<std::string> endpoint;    // as configured
   std::optional<std::string> public_key;  // base64 with padding
   std::optional<std::string> notice;
-  std::optional<std::uint32_t> partner_id;  // present exactly while a relay identity is held
+  std::optional<std::uint32_t> partner_id;                  // present exactly while a relay identity is held
   std::optional<Shared<wg::WireGuardStatus>> tunnel_stats;  // while a tunnel runs
-  std::optional<std::uint32_t> address;  // IPv4, host order
+  std::optional<std::uint32_t> address;                     // IPv4, host order
   bool imported = false;
 };
 

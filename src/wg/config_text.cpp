@@ -153,8 +153,9 @@ struct Reader {
   std::optional<std::string> line(std::string_view text) {
     if (text.front() == '#') {
       std::string_view comment = text.substr(1);
-      if (auto equals = comment.find('='); equals != std::string_view::npos &&
-                                           equals_ignoring_case(trim_white_space(comment.substr(0, equals)), "DeviceId")) {
+      if (auto equals = comment.find('=');
+          equals != std::string_view::npos &&
+          equals_ignoring_case(trim_white_space(comment.substr(0, equals)), "DeviceId")) {
         config.device_id = std::string(trim_white_space(comment.substr(equals + 1)));
       }
       return std::nullopt;

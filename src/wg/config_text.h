@@ -14,12 +14,12 @@
 namespace tavro::wg {
 
 struct WireGuardConfig {
-  std::string endpoint;  // the hub's "host:port" as written; resolved when the engine starts
+  std::string endpoint;              // the hub's "host:port" as written; resolved when the engine starts
   std::vector<Ipv4Net> allowed_ips;  // never empty; every prefix at least 8
   std::optional<std::string> device_id;
   crypto::Key32 private_key;
   crypto::PublicKey peer_public_key{};
-  std::uint32_t address = 0;  // this PC's tunnel address, host order
+  std::uint32_t address = 0;                // this PC's tunnel address, host order
   std::uint16_t persistent_keepalive = 25;  // seconds, never 0
   std::optional<crypto::Key32> preshared_key;
 };

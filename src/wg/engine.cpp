@@ -15,7 +15,8 @@ namespace tavro::wg {
 namespace {
 
 // Room for the largest transport packet, so the buffer is allocated once.
-constexpr std::size_t kPacketBufferBytes = kTransportHeaderBytes + crypto::kNoiseMaxMessageBytes + kPaddingMultipleBytes;
+constexpr std::size_t kPacketBufferBytes =
+    kTransportHeaderBytes + crypto::kNoiseMaxMessageBytes + kPaddingMultipleBytes;
 
 EngineState initial_state(Instant now) {
   EngineState state;
@@ -50,8 +51,8 @@ std::shared_ptr<WireGuardEngine> make_engine(WireGuardConfig config, std::vector
 }
 
 std::expected<std::shared_ptr<WireGuardEngine>, std::string> start_engine(WireGuardConfig config,
-                                                                         std::vector<UdpEndpoint> candidates,
-                                                                         Sender<TunnelDatagram> datagrams) {
+                                                                          std::vector<UdpEndpoint> candidates,
+                                                                          Sender<TunnelDatagram> datagrams) {
   auto socket = open_tunnel_socket();
   if (!socket) return std::unexpected("Could not open a UDP port: " + socket.error());
   return start_engine_with(std::move(config), std::move(candidates), std::move(datagrams),
@@ -59,10 +60,11 @@ std::expected<std::shared_ptr<WireGuardEngine>, std::string> start_engine(WireGu
 }
 
 std::expected<std::shared_ptr<WireGuardEngine>, std::string> start_engine_with(WireGuardConfig config,
-                                                                              std::vector<UdpEndpoint> candidates,
-                                                                              Sender<TunnelDatagram> datagrams,
-                                                                              EngineIo io) {
-  if (auto resolved = io.resolve(config.endpoint); resolved && std::ranges::find(candidates, *resolved) == candidates.end()) {
+                                                                               std::vector<UdpEndpoint> candidates,
+                                                                               Sender<TunnelDatagram> datagrams,
+                                                                               EngineIo io) {
+  if (auto resolved = io.resolve(config.endpoint);
+      resolved && std::ranges::find(candidates, *resolved) == candidates.end()) {
     candidates.push_back(*resolved);
   }
   if (candidates.empty()) return std::unexpected("Can't find the relay at \"" + config.endpoint + "\"");

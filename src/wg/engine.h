@@ -105,12 +105,12 @@ struct EngineIo {
 // Opens the socket, resolves the configured endpoint (placed after the given candidates) and
 // starts the thread "wireguard"; the error is a text for the user, without a full stop.
 std::expected<std::shared_ptr<WireGuardEngine>, std::string> start_engine(WireGuardConfig config,
-                                                                         std::vector<UdpEndpoint> candidates,
-                                                                         Sender<TunnelDatagram> datagrams);
+                                                                          std::vector<UdpEndpoint> candidates,
+                                                                          Sender<TunnelDatagram> datagrams);
 std::expected<std::shared_ptr<WireGuardEngine>, std::string> start_engine_with(WireGuardConfig config,
-                                                                              std::vector<UdpEndpoint> candidates,
-                                                                              Sender<TunnelDatagram> datagrams,
-                                                                              EngineIo io);
+                                                                               std::vector<UdpEndpoint> candidates,
+                                                                               Sender<TunnelDatagram> datagrams,
+                                                                               EngineIo io);
 // The engine without its thread: the candidates as given (at least one), for tests that turn it by hand.
 std::shared_ptr<WireGuardEngine> make_engine(WireGuardConfig config, std::vector<UdpEndpoint> candidates,
                                              Sender<TunnelDatagram> datagrams, EngineIo io);

@@ -75,12 +75,14 @@ std::optional<ReadInitiation> read_initiation(const WireGuardConfig& config, con
   return read;
 }
 
-std::optional<Answer> answer_initiation(const WireGuardConfig& config, ReadInitiation& read, std::uint32_t local_index) {
+std::optional<Answer> answer_initiation(const WireGuardConfig& config, ReadInitiation& read,
+                                        std::uint32_t local_index) {
   auto message = read.handshake.write_message(crypto::ByteView());
   if (!message || message->size() != kNoiseResponseBytes) return std::nullopt;
   auto transport = read.handshake.into_transport();
   if (!transport) return std::nullopt;
-  return Answer{std::move(*transport), build_response(local_index, read.sender_index, *message, config.peer_public_key)};
+  return Answer{std::move(*transport),
+                build_response(local_index, read.sender_index, *message, config.peer_public_key)};
 }
 
 std::optional<crypto::NoiseTransport> read_response(const crypto::NoiseHandshake& pending, const Response& response) {

@@ -94,8 +94,8 @@ void write_udp_header(std::span<std::uint8_t> segment, std::uint32_t source, std
   write_be<std::uint16_t>(segment, kUdpLengthAt, length);
   write_be<std::uint16_t>(segment, kUdpChecksumAt, 0);
   // The pseudo-header: both addresses, a zero byte with the protocol, and the UDP length.
-  std::uint64_t sum = (source >> 16) + (source & 0xFFFF) + (destination >> 16) + (destination & 0xFFFF) +
-                      kProtocolUdp + length;
+  std::uint64_t sum =
+      (source >> 16) + (source & 0xFFFF) + (destination >> 16) + (destination & 0xFFFF) + kProtocolUdp + length;
   std::uint16_t checksum = folded_complement(sum + ones_sum(segment));
   write_be<std::uint16_t>(segment, kUdpChecksumAt, checksum == 0 ? 0xFFFF : checksum);
 }

@@ -11,9 +11,7 @@ struct Ipv4Net {
   std::uint32_t addr = 0;  // host order, not masked to the prefix
   std::uint8_t prefix = 32;
 
-  bool contains(std::uint32_t address) const {
-    return prefix == 0 || ((address ^ addr) >> (32 - prefix)) == 0;
-  }
+  bool contains(std::uint32_t address) const { return prefix == 0 || ((address ^ addr) >> (32 - prefix)) == 0; }
   friend bool operator==(const Ipv4Net&, const Ipv4Net&) = default;
 };
 

@@ -19,7 +19,6 @@ constexpr std::size_t kResponseNoiseAt = 12;
 constexpr std::size_t kTransportReceiverIndexAt = 4;
 constexpr std::size_t kCounterAt = 8;
 
-
 // Type, zero reserved bytes, the indexes and the body.
 crypto::Bytes build_message(MessageType type, std::initializer_list<std::uint32_t> indexes, crypto::ByteView body) {
   crypto::Bytes message(kMessageHeaderBytes, 0);
@@ -63,8 +62,7 @@ std::optional<MessageType> message_type(crypto::ByteView datagram) {
     case MessageType::TransportData:
       if (datagram.size() >= kTransportMinBytes) return MessageType::TransportData;
       break;
-    default:
-      break;
+    default: break;
   }
   return std::nullopt;
 }

@@ -24,7 +24,7 @@ struct Initiation {
   std::uint32_t sender_index = 0;
   crypto::ByteView noise_message;  // 108 bytes
   crypto::ByteView mac1;
-  crypto::ByteView mac2_covered;   // bytes 0 to 131
+  crypto::ByteView mac2_covered;  // bytes 0 to 131
   crypto::ByteView mac2;
 };
 

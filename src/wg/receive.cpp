@@ -16,7 +16,8 @@ bool worth_key_work(WireGuardEngine& engine, EngineState& state, const Initiatio
   if (!state.initiation_load.count(now)) return true;
   Cookie cookie = state.cookie_checker.cookie_for(source, now);
   if (!mac2_matches(cookie, initiation.mac2_covered, initiation.mac2)) {
-    engine.socket->send_to(cookie_reply(cookie, initiation.sender_index, initiation.mac1, engine.keys.cookie_out), source);
+    engine.socket->send_to(cookie_reply(cookie, initiation.sender_index, initiation.mac1, engine.keys.cookie_out),
+                           source);
     return false;
   }
   return state.handshake_limiter.allow(source.address, now);
@@ -109,8 +110,8 @@ std::optional<std::span<const std::uint8_t>> on_transport(WireGuardEngine& engin
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& engine, crypto::ByteView datagram,
-                                                               const UdpEndpoint& source,
-                                                               std::span<std::uint8_t> plaintext_room) {
+                                                              const UdpEndpoint& source,
+                                                              std::span<std::uint8_t> plaintext_room) {
   // Nothing but the handled types of the right size, handshakes with their mac1, is worth the lock.
   auto type = message_type(datagram);
   if (!type) return std::nullopt;
@@ -118,17 +119,10 @@ std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& e
   if (handshake && !handshake_mac1_matches(datagram, engine.keys.mac1_in)) return std::nullopt;
   return engine.state.with([&](EngineState& state) -> std::optional<std::span<const std::uint8_t>> {
     switch (*type) {
-      case MessageType::HandshakeInitiation:
-        on_initiation(engine, state, *parse_initiation(datagram), source);
-        break;
-      case MessageType::HandshakeResponse:
-        on_response(engine, state, *parse_response(datagram), source);
-        break;
-      case MessageType::CookieReply:
-        on_cookie_reply(engine, state, *parse_cookie_reply(datagram));
-        break;
-      case MessageType::TransportData:
-        return on_transport(engine, state, datagram, source, plaintext_room);
+      case MessageType::HandshakeInitiation: on_initiation(engine, state, *parse_initiation(datagram), source); break;
+      case MessageType::HandshakeResponse: on_response(engine, state, *parse_response(datagram), source); break;
+      case MessageType::CookieReply: on_cookie_reply(engine, state, *parse_cookie_reply(datagram)); break;
+      case MessageType::TransportData: return on_transport(engine, state, datagram, source, plaintext_room);
     }
     return std::nullopt;
   });

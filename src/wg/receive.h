@@ -13,7 +13,7 @@ namespace tavro::wg {
 // opened into the plaintext room (at least as large as the datagram), is returned when it is
 // not empty; the caller hands it to the tunnel IPv4 layer outside the lock.
 std::optional<std::span<const std::uint8_t>> receive_datagram(WireGuardEngine& engine, crypto::ByteView datagram,
-                                                               const UdpEndpoint& source,
-                                                               std::span<std::uint8_t> plaintext_room);
+                                                              const UdpEndpoint& source,
+                                                              std::span<std::uint8_t> plaintext_room);
 
 }  // namespace tavro::wg

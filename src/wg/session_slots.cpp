@@ -15,12 +15,9 @@ std::optional<Slot> find_session(const SessionSlots& slots, std::uint32_t local_
 
 TunnelSession& session_in(SessionSlots& slots, Slot slot) {
   switch (slot) {
-    case Slot::Current:
-      return *slots.current;
-    case Slot::Previous:
-      return *slots.previous;
-    case Slot::Next:
-      break;
+    case Slot::Current: return *slots.current;
+    case Slot::Previous: return *slots.previous;
+    case Slot::Next: break;
   }
   return *slots.next;
 }

@@ -12,7 +12,8 @@ namespace {
 
 bool is_for_us(const WireGuardEngine& engine, const Ipv4Packet& packet) {
   return packet.destination == engine.config.address &&
-         std::ranges::any_of(engine.config.allowed_ips, [&](const Ipv4Net& net) { return net.contains(packet.source); });
+         std::ranges::any_of(engine.config.allowed_ips,
+                             [&](const Ipv4Net& net) { return net.contains(packet.source); });
 }
 
 // The room for an IPv4 payload behind its header, with a fresh identification; the caller
@@ -96,7 +97,8 @@ bool send_udp_via_tunnel(WireGuardEngine& engine, std::uint16_t source_port, con
   if (payload.size() > kMaxUdpPayloadBytes) return false;
   std::size_t segment_bytes = kUdpHeaderBytes + payload.size();
   return engine.state.with([&](EngineState& state) {
-    std::span<std::uint8_t> segment = ipv4_payload_room(engine, state, kProtocolUdp, destination.address, segment_bytes);
+    std::span<std::uint8_t> segment =
+        ipv4_payload_room(engine, state, kProtocolUdp, destination.address, segment_bytes);
     if (!payload.empty()) std::memcpy(segment.data() + kUdpHeaderBytes, payload.data(), payload.size());
     write_udp_header(segment, engine.config.address, destination.address, source_port, destination.port);
     return send_prepared_packet(engine, state, kIpv4HeaderBytes + segment_bytes);

@@ -12,13 +12,13 @@ TEST(Utf8, ValidityTable) {
   } cases[] = {
       {"", true},
       {"card,software", true},
-      {"\xC3\xA4", true},                  // U+00E4
-      {"\xF0\x9F\x96\xA5", true},          // U+1F5A5
-      {"\xC3", false},                     // cut short
-      {"\xC0\xAF", false},                 // overlong "/"
-      {"\xED\xA0\x80", false},             // U+D800, a surrogate
-      {"\xF4\x90\x80\x80", false},         // past U+10FFFF
-      {"\x80", false},                     // stray continuation byte
+      {"\xC3\xA4", true},           // U+00E4
+      {"\xF0\x9F\x96\xA5", true},   // U+1F5A5
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xED\xA0\x80", false},      // U+D800, a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\x80", false},              // stray continuation byte
       {"ab\xFF", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
@@ -33,14 +33,14 @@ TEST(Utf8, CharacterAtTable) {
   } cases[] = {
       {"a", 0, U'a', 1},
       {"x\xC3\xA4", 1, U'\u00E4', 2},
-      {"\xC5\xBC", 0, U'\u017C', 2},          // ż
-      {"\xE2\x82\xAC", 0, U'\u20AC', 3},      // €
-      {"\xE4\xBD\xA0", 0, U'\u4F60', 3},      // 你
+      {"\xC5\xBC", 0, U'\u017C', 2},      // ż
+      {"\xE2\x82\xAC", 0, U'\u20AC', 3},  // €
+      {"\xE4\xBD\xA0", 0, U'\u4F60', 3},  // 你
       {"\xEF\xBF\xBD", 0, U'\uFFFD', 3},
       {"\xF0\x9F\x92\xAC", 0, U'\U0001F4AC', 4},
-      {"\xE4\xBD", 0, U'\uFFFD', 2},           // cut short: the part read as one
-      {"\xC0\xAF", 0, U'\uFFFD', 1},           // overlong: each byte apart
-      {"\xED\xA0\x80", 0, U'\uFFFD', 1},      // a surrogate
+      {"\xE4\xBD", 0, U'\uFFFD', 2},      // cut short: the part read as one
+      {"\xC0\xAF", 0, U'\uFFFD', 1},      // overlong: each byte apart
+      {"\xED\xA0\x80", 0, U'\uFFFD', 1},  // a surrogate
       {"\x80", 0, U'\uFFFD', 1},
   };
   for (const auto& c : cases) {

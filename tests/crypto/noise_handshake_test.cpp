@@ -18,20 +18,20 @@ struct Pair {
   NoiseHandshake responder;
 };
 
-Pair start_pair(const Key32& initiator_psk, const Key32& responder_psk,
-                std::string_view name = kNoiseIkPsk2Name, ByteView responder_prologue = kPrologue) {
+Pair start_pair(const Key32& initiator_psk, const Key32& responder_psk, std::string_view name = kNoiseIkPsk2Name,
+                ByteView responder_prologue = kPrologue) {
   bool psk2 = name == kNoiseIkPsk2Name;
-  auto initiator = NoiseHandshake::start(NoiseRole::Initiator,
-                                         {.protocol_name = name,
-                                          .prologue = kPrologue,
-                                          .local_static = key_of(1),
-                                          .remote_static = *public_key_of(key_of(2)),
-                                          .psk = psk2 ? std::optional(initiator_psk) : std::nullopt});
-  auto responder = NoiseHandshake::start(NoiseRole::Responder,
-                                         {.protocol_name = name,
-                                          .prologue = responder_prologue,
-                                          .local_static = key_of(2),
-                                          .psk = psk2 ? std::optional(responder_psk) : std::nullopt});
+  auto initiator =
+      NoiseHandshake::start(NoiseRole::Initiator, {.protocol_name = name,
+                                                   .prologue = kPrologue,
+                                                   .local_static = key_of(1),
+                                                   .remote_static = *public_key_of(key_of(2)),
+                                                   .psk = psk2 ? std::optional(initiator_psk) : std::nullopt});
+  auto responder =
+      NoiseHandshake::start(NoiseRole::Responder, {.protocol_name = name,
+                                                   .prologue = responder_prologue,
+                                                   .local_static = key_of(2),
+                                                   .psk = psk2 ? std::optional(responder_psk) : std::nullopt});
   EXPECT_TRUE(initiator && responder);
   return {*initiator, *responder};
 }
@@ -153,19 +153,19 @@ TEST(NoiseHandshake, StartRefusesSetupsThatDoNotFit) {
       {NoiseRole::Responder, kNoiseIkPsk2Name, true, true},
   };
   for (const Case& c : refused) {
-    auto handshake = NoiseHandshake::start(c.role, {.protocol_name = c.name,
-                                                    .local_static = key_of(1),
-                                                    .remote_static = c.with_remote ? std::optional(remote) : std::nullopt,
-                                                    .psk = c.with_psk ? std::optional(key_of(3)) : std::nullopt});
+    auto handshake =
+        NoiseHandshake::start(c.role, {.protocol_name = c.name,
+                                       .local_static = key_of(1),
+                                       .remote_static = c.with_remote ? std::optional(remote) : std::nullopt,
+                                       .psk = c.with_psk ? std::optional(key_of(3)) : std::nullopt});
     EXPECT_FALSE(handshake) << c.name;
   }
 }
 
 TEST(NoiseHandshake, LowOrderRemoteKeyFailsTheFirstMessage) {
-  auto initiator = NoiseHandshake::start(NoiseRole::Initiator, {.protocol_name = kNoiseIkPsk2Name,
-                                                                .local_static = key_of(1),
-                                                                .remote_static = PublicKey{},
-                                                                .psk = key_of(3)});
+  auto initiator = NoiseHandshake::start(
+      NoiseRole::Initiator,
+      {.protocol_name = kNoiseIkPsk2Name, .local_static = key_of(1), .remote_static = PublicKey{}, .psk = key_of(3)});
   ASSERT_TRUE(initiator);
   EXPECT_FALSE(initiator->write_message(ByteView()));
 }

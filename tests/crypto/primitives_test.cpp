@@ -18,8 +18,7 @@ using test::from_hex;
 using test::to_hex;
 
 TEST(Blake2s, Rfc7693AbcDigest) {
-  EXPECT_EQ(to_hex(blake2s_256({as_bytes("abc")})),
-            "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982");
+  EXPECT_EQ(to_hex(blake2s_256({as_bytes("abc")})), "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982");
 }
 
 TEST(Blake2s, PiecesHashAsTheirConcatenation) {
@@ -149,7 +148,8 @@ static_assert(!std::is_convertible_v<PublicKey, Digest32>);
 static_assert(!std::is_convertible_v<PublicKey, ByteView>);
 
 TEST(X25519, Rfc7748PublicKeys) {
-  auto alice = public_key_of(Key32(array_from_hex<32>("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a")));
+  auto alice =
+      public_key_of(Key32(array_from_hex<32>("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a")));
   ASSERT_TRUE(alice.has_value());
   EXPECT_EQ(to_hex(alice->array()), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
 }

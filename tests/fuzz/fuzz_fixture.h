@@ -31,7 +31,11 @@ inline std::optional<crypto::NoiseHandshake> fixed_initiator() {
 }
 
 // Transport keys of the direction the target opens (corpus packets are sealed with the reverse).
-inline crypto::NoiseTransport receiving_transport() { return crypto::NoiseTransport(key_filled_with(0x55), key_filled_with(0x66)); }
-inline crypto::NoiseTransport sending_transport() { return crypto::NoiseTransport(key_filled_with(0x66), key_filled_with(0x55)); }
+inline crypto::NoiseTransport receiving_transport() {
+  return crypto::NoiseTransport(key_filled_with(0x55), key_filled_with(0x66));
+}
+inline crypto::NoiseTransport sending_transport() {
+  return crypto::NoiseTransport(key_filled_with(0x66), key_filled_with(0x55));
+}
 
 }  // namespace tavro::fuzz

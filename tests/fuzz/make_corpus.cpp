@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
   auto message1 = net::write_handshake_message(*initiator, payload);
   corpus->save("handshake_init", net::build_handshake_init(0x01020304, *message1));
 
-  auto responder = crypto::NoiseHandshake::start(crypto::NoiseRole::Responder,
-                                                 {.protocol_name = net::kPartnerProtocolName,
-                                                  .local_static = fuzz::responder_static(),
-                                                  .psk = fuzz::session_psk(),
-                                                  .ephemeral = fuzz::key_filled_with(0x77)});
+  auto responder =
+      crypto::NoiseHandshake::start(crypto::NoiseRole::Responder, {.protocol_name = net::kPartnerProtocolName,
+                                                                   .local_static = fuzz::responder_static(),
+                                                                   .psk = fuzz::session_psk(),
+                                                                   .ephemeral = fuzz::key_filled_with(0x77)});
   if (!responder || !net::read_handshake_message(*responder, *message1)) return 1;
   auto message2 = net::write_handshake_message(*responder, crypto::ByteView());
   corpus->save("handshake_response", net::build_handshake_response(0x05060708, 0x01020304, *message2));

@@ -39,8 +39,8 @@ TEST(TunnelFuzzCorpus, SeedsReadAllTheWay) {
   auto header = wg::parse_transport_header(transport);
   ASSERT_TRUE(header);
   crypto::Bytes plaintext(transport.size() - wg::kTransportHeaderBytes - wg::kTagBytes);
-  ASSERT_TRUE(receiving_transport().open(header->counter, crypto::ByteView(transport).subspan(wg::kTransportHeaderBytes),
-                                         plaintext));
+  ASSERT_TRUE(receiving_transport().open(header->counter,
+                                         crypto::ByteView(transport).subspan(wg::kTransportHeaderBytes), plaintext));
   auto packet = wg::parse_ipv4_packet(plaintext);
   ASSERT_TRUE(packet);
   EXPECT_TRUE(wg::parse_udp_datagram(packet->payload));

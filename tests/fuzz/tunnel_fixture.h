@@ -33,18 +33,20 @@ inline wg::WireGuardConfig tunnel_config(std::uint8_t own, std::uint8_t peer, st
 inline wg::WireGuardConfig pc_config() { return tunnel_config(0x21, 0x42, kPcAddress); }
 inline wg::WireGuardConfig hub_config() { return tunnel_config(0x42, 0x21, kHubAddress); }
 
-inline wg::Tai64n fixed_timestamp() { return wg::tai64n(std::chrono::system_clock::time_point(std::chrono::seconds(1'750'000'000))); }
+inline wg::Tai64n fixed_timestamp() {
+  return wg::tai64n(std::chrono::system_clock::time_point(std::chrono::seconds(1'750'000'000)));
+}
 
 // The PC's handshake after its message 1, with a fixed ephemeral key.
 inline std::optional<crypto::NoiseHandshake> pending_pc_initiation(crypto::Bytes* message1 = nullptr) {
   wg::WireGuardConfig config = pc_config();
-  auto handshake = crypto::NoiseHandshake::start(crypto::NoiseRole::Initiator,
-                                                 {.protocol_name = wg::kConstruction,
-                                                  .prologue = crypto::as_bytes(wg::kIdentifier),
-                                                  .local_static = config.private_key,
-                                                  .remote_static = config.peer_public_key,
-                                                  .psk = crypto::Key32(),
-                                                  .ephemeral = key_filled_with(0x44)});
+  auto handshake =
+      crypto::NoiseHandshake::start(crypto::NoiseRole::Initiator, {.protocol_name = wg::kConstruction,
+                                                                   .prologue = crypto::as_bytes(wg::kIdentifier),
+                                                                   .local_static = config.private_key,
+                                                                   .remote_static = config.peer_public_key,
+                                                                   .psk = crypto::Key32(),
+                                                                   .ephemeral = key_filled_with(0x44)});
   if (!handshake) return std::nullopt;
   auto message = handshake->write_message(fixed_timestamp());
   if (!message) return std::nullopt;
@@ -63,7 +65,11 @@ inline wg::CookieJar pc_sent_initiation() {
 }
 
 // Transport keys of the direction the target opens (corpus packets are sealed with the reverse).
-inline crypto::NoiseTransport receiving_transport() { return crypto::NoiseTransport(key_filled_with(0x55), key_filled_with(0x66)); }
-inline crypto::NoiseTransport sending_transport() { return crypto::NoiseTransport(key_filled_with(0x66), key_filled_with(0x55)); }
+inline crypto::NoiseTransport receiving_transport() {
+  return crypto::NoiseTransport(key_filled_with(0x55), key_filled_with(0x66));
+}
+inline crypto::NoiseTransport sending_transport() {
+  return crypto::NoiseTransport(key_filled_with(0x66), key_filled_with(0x55));
+}
 
 }  // namespace tavro::fuzz

@@ -37,9 +37,8 @@ class FakeAgent {
         auto connection = listener_->accept();
         if (agent_stopping || !connection) return;
         ++connections_;
-        clients_.emplace_back([this, client = std::make_shared<os::LocalConnection>(std::move(*connection))] {
-          serve_(*client);
-        });
+        clients_.emplace_back(
+            [this, client = std::make_shared<os::LocalConnection>(std::move(*connection))] { serve_(*client); });
       }
     });
   }

@@ -20,7 +20,7 @@ TEST(AgentRequests, CaptureBoundsAreClampedTo16And8192) {
   struct Case {
     std::uint32_t width, height, served_width, served_height;
   } cases[] = {
-      {0, 100000, 16, 8192}, {1600, 900, 1600, 900}, {15, 16, 16, 16},
+      {0, 100000, 16, 8192},    {1600, 900, 1600, 900},    {15, 16, 16, 16},
       {8192, 8193, 8192, 8192}, {0xFFFFFFFF, 1, 8192, 16},
   };
   for (const auto& c : cases) {
@@ -55,12 +55,14 @@ TEST(AgentRequests, InputPayloadsByKind) {
 
 TEST(AgentRequests, AnyNonZeroPressedByteIsPressedAndUnusedBytesAreIgnored) {
   Bytes button{2, 1, 1, 9, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
-  EXPECT_EQ(std::get<InputRequest>(parse_agent_request(button).request).event, (InputEvent{InputEvent::Button{1, true}}));
+  EXPECT_EQ(std::get<InputRequest>(parse_agent_request(button).request).event,
+            (InputEvent{InputEvent::Button{1, true}}));
   Bytes key{2, 3, 0x41, 0, 0x80, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
   EXPECT_EQ(std::get<InputRequest>(parse_agent_request(key).request).event, (InputEvent{InputEvent::Key{0x41, true}}));
   // A NaN pointer stays NaN: the injection bounds it.
   Bytes nan_move{2, 0, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0};
-  auto move = std::get<InputEvent::PointerMove>(std::get<InputRequest>(parse_agent_request(nan_move).request).event->action);
+  auto move =
+      std::get<InputEvent::PointerMove>(std::get<InputRequest>(parse_agent_request(nan_move).request).event->action);
   EXPECT_TRUE(std::isnan(move.x));
 }
 

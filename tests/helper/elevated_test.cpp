@@ -71,8 +71,9 @@ TEST_F(ElevatedActions, APromptThatCouldNotBeShownSaysSo) {
                "the process (\\`/dev/tty'): No such device or address\" >&2\nexit 127");
   EXPECT_EQ(run(ElevationRoute::Prompt), kPromptNotShown);
   EXPECT_EQ(relaunch_as_admin({"--drawing", "software"}), (RelaunchRefusal{kPromptNotShown, true}));
-  EXPECT_NE(read_text(dir_ / "TAVRO-log.txt").find("] helper: can't ask for admin rights: no polkit agent could show "
-                                                   "the prompt\n"),
+  EXPECT_NE(read_text(dir_ / "TAVRO-log.txt")
+                .find("] helper: can't ask for admin rights: no polkit agent could show "
+                      "the prompt\n"),
             std::string::npos);
 }
 
@@ -125,7 +126,8 @@ TEST(ElevatedRun, EndsAndTheirTexts) {
       {ElevationRoute::Direct, std::nullopt, Failed},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(elevated_run_end(c.route, c.code, c.first_error_output), c.end) << static_cast<int>(c.route) << " " << c.code.value_or(999);
+    EXPECT_EQ(elevated_run_end(c.route, c.code, c.first_error_output), c.end)
+        << static_cast<int>(c.route) << " " << c.code.value_or(999);
   }
   EXPECT_EQ(elevated_run_text(Succeeded, "/tmp/u"), std::nullopt);
   EXPECT_EQ(elevated_run_text(Declined, "/tmp/u"), "Windows didn't give admin rights (the prompt was declined).");

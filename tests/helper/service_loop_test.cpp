@@ -43,7 +43,8 @@ TEST(ServiceTurn, LaunchesAreAtLeastThreeSecondsApart) {
   auto next_launch = start;
   AgentSlot agent;
   for (auto now = start; now < start + 7s; now += 500ms) {
-    ServiceTurnActions actions = service_turn({.console_session = 2, .agent = agent, .now = now, .next_launch = next_launch});
+    ServiceTurnActions actions =
+        service_turn({.console_session = 2, .agent = agent, .now = now, .next_launch = next_launch});
     if (actions.end_agent) agent = {};
     if (actions.launch_for) {
       launches.push_back(now);

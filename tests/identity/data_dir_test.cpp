@@ -22,7 +22,7 @@ TEST(DataDir, AppDataBeforeHomeAndNoneWithoutEither) {
   env.unset("HOME");
   EXPECT_EQ(data_dir(), std::nullopt);
   env.set("APPDATA", "");
-  EXPECT_EQ(data_dir(), std::filesystem::path("TAVRO"));  // an empty value is used as it comes
+  EXPECT_EQ(data_dir(), std::filesystem::path("TAVRO"));     // an empty value is used as it comes
   EXPECT_FALSE(std::filesystem::exists(appdata / "TAVRO"));  // finding it creates nothing
 }
 

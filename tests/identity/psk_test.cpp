@@ -6,6 +6,8 @@ namespace tavro::identity {
 namespace {
 
 TEST(NormalisePassword, TrimsUnicodeWhiteSpaceThenLowerCasesFully) {
+  // Each case on one line, a text of several parts in its parts.
+  // clang-format off
   struct Case {
     std::string typed;
     std::string normalised;
@@ -20,6 +22,7 @@ TEST(NormalisePassword, TrimsUnicodeWhiteSpaceThenLowerCasesFully) {
       {"\xC4\xB0", "i\xCC\x87"},                       // dotted capital I: the full mapping
       {" \t\r\n", ""},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(normalise_password(c.typed), c.normalised) << c.typed;
 }
 
@@ -34,7 +37,9 @@ TEST(DerivePsk, SamePasswordAsTypedInOtherWaysGivesTheSameKey) {
 TEST(DerivePsk, IdEntersAsFourLittleEndianBytes) {
   // Pins the label and the input order against an independent computation.
   crypto::Key32 key = derive_psk(1, "abcdef");
-  const std::uint8_t expected[32] = {0x4a, 0xc0, 0xed, 0xbb, 0x02, 0x4b, 0x08, 0xad, 0xd3, 0xb9, 0x28, 0xe8, 0xbc, 0x60, 0xe3, 0x8c, 0x50, 0x5e, 0x4e, 0x8b, 0x67, 0x60, 0xd2, 0x2f, 0x1f, 0xc8, 0x4c, 0x10, 0xc4, 0xff, 0x17, 0x59};
+  const std::uint8_t expected[32] = {0x4a, 0xc0, 0xed, 0xbb, 0x02, 0x4b, 0x08, 0xad, 0xd3, 0xb9, 0x28,
+                                     0xe8, 0xbc, 0x60, 0xe3, 0x8c, 0x50, 0x5e, 0x4e, 0x8b, 0x67, 0x60,
+                                     0xd2, 0x2f, 0x1f, 0xc8, 0x4c, 0x10, 0xc4, 0xff, 0x17, 0x59};
   EXPECT_EQ(std::vector<std::uint8_t>(key.data(), key.data() + 32), std::vector<std::uint8_t>(expected, expected + 32));
 }
 

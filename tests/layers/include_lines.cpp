@@ -24,7 +24,8 @@ std::vector<QuotedInclude> folder_includes(std::string_view source) {
     ++number;
     if (!consume(line, "#") || !consume(line, "include") || !consume(line, "\"")) continue;
     const std::string_view path = line.substr(0, line.find('"'));
-    if (path.size() < line.size() && path.find('/') != std::string_view::npos) includes.push_back({number, std::string(path)});
+    if (path.size() < line.size() && path.find('/') != std::string_view::npos)
+      includes.push_back({number, std::string(path)});
   }
   return includes;
 }

@@ -50,7 +50,8 @@ TEST(LayerTable, IncludeVerdicts) {
       {"a.cpp", "low/b.h", "its folder has no row in the layer table"},
       {"mid/a.cpp", "SDL2/SDL.h", "the included folder has no row in the layer table"},
   };
-  for (const auto& c : cases) EXPECT_EQ(include_fault(table, c.path, c.included), c.fault) << c.path << " " << c.included;
+  for (const auto& c : cases)
+    EXPECT_EQ(include_fault(table, c.path, c.included), c.fault) << c.path << " " << c.included;
 }
 
 TEST(LayerTable, ParseErrors) {

@@ -21,7 +21,8 @@ TEST(PickSoftwareAdapter, PrefersTheFirstCpuAdapterElseTheFirstOne) {
       {{adapter("integrated", DeviceType::IntegratedGpu), adapter("cpu", DeviceType::Cpu)}, "cpu"},
       {{adapter("integrated", DeviceType::IntegratedGpu), adapter("discrete", DeviceType::DiscreteGpu)}, "integrated"},
       {{adapter("cpu one", DeviceType::Cpu), adapter("cpu two", DeviceType::Cpu)}, "cpu one"},
-      {{adapter("other", DeviceType::Other), adapter("virtual", DeviceType::VirtualGpu), adapter("cpu", DeviceType::Cpu)},
+      {{adapter("other", DeviceType::Other), adapter("virtual", DeviceType::VirtualGpu),
+        adapter("cpu", DeviceType::Cpu)},
        "cpu"},
       {{adapter("only", DeviceType::Other)}, "only"},
   };
@@ -39,8 +40,8 @@ TEST(PickSoftwareAdapter, NoAdapterAtAll) {
 }
 
 TEST(SoftwareDeviceDescriptor, AsksForTheAdaptersTextureSideUpTo8192) {
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases = {
-      {16384, 8192}, {8192, 8192}, {8193, 8192}, {4096, 4096}, {2048, 2048}, {0, 8192}};
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases = {{16384, 8192}, {8192, 8192}, {8193, 8192},
+                                                                      {4096, 4096},  {2048, 2048}, {0, 8192}};
   for (auto [stated, asked] : cases) {
     ui::DeviceRequest request = software_device_descriptor(adapter("cpu", DeviceType::Cpu, stated));
     EXPECT_EQ(request.max_texture_side_2d, asked) << stated;
@@ -64,10 +65,8 @@ TEST(DeviceTypeOfDriver, CpuRasterisersCountAsCpu) {
     DeviceType expected;
   };
   const std::vector<Case> cases = {
-      {"software", "", DeviceType::Cpu},
-      {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", DeviceType::Cpu},
-      {"opengl", "softpipe", DeviceType::Cpu},
-      {"opengl", "Mesa Intel(R) UHD Graphics 620", DeviceType::Other},
+      {"software", "", DeviceType::Cpu},       {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", DeviceType::Cpu},
+      {"opengl", "softpipe", DeviceType::Cpu}, {"opengl", "Mesa Intel(R) UHD Graphics 620", DeviceType::Other},
       {"opengles2", "", DeviceType::Other},
   };
   for (const Case& c : cases) EXPECT_EQ(ui::device_type_of_driver(c.driver, c.gl_renderer), c.expected) << c.driver;

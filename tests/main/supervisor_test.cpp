@@ -48,9 +48,7 @@ class FakeHost final : public SupervisorHost {
     return relaunch_error;
   }
   std::expected<std::filesystem::path, std::string> own_path() override { return program; }
-  std::filesystem::path ready_file(Renderer renderer) override {
-    return ready_file_path("/tmp", 4242, renderer);
-  }
+  std::filesystem::path ready_file(Renderer renderer) override { return ready_file_path("/tmp", 4242, renderer); }
   bool delete_file(const std::filesystem::path& path) override {
     events.push_back("delete " + path.filename().string());
     return existing.erase(path) > 0;
@@ -79,8 +77,8 @@ TEST(Supervisor, StartLineThenCardProcessWithTheReadyFile) {
   EXPECT_TRUE(host.rotated);
   EXPECT_EQ(host.logs.front(), "TAVRO 1.1.0 starting: /home/u/tavro --verbose");
   EXPECT_THAT(host.started, ElementsAre(ElementsAre("--verbose", "--drawing", "card")));
-  EXPECT_THAT(host.events, ElementsAre("delete TAVRO-ready-4242-card", "run TAVRO-ready-4242-card",
-                                       "delete TAVRO-ready-4242-card"));
+  EXPECT_THAT(host.events,
+              ElementsAre("delete TAVRO-ready-4242-card", "run TAVRO-ready-4242-card", "delete TAVRO-ready-4242-card"));
   EXPECT_TRUE(host.boxes.empty());
 }
 

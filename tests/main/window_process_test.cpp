@@ -30,13 +30,16 @@ TEST(FailurePayloadText, TextPayloadsGiveTheirTextOthersAFixedOne) {
 
 TEST(WindowRunFailure, NormalEndFrameworkErrorOrFailurePayload) {
   EXPECT_EQ(window_run_failure([]() -> std::expected<void, std::string> { return {}; }), std::nullopt);
-  EXPECT_EQ(window_run_failure([]() -> std::expected<void, std::string> { return std::unexpected(std::string(kNoAdapterText)); }),
+  EXPECT_EQ(window_run_failure(
+                []() -> std::expected<void, std::string> { return std::unexpected(std::string(kNoAdapterText)); }),
             "no drawing adapter at all");
 
   std::vector<std::string> reported;
-  CrashHook previous = set_crash_hook([&](const FailureReport& report) { reported.push_back(describe_failure(report)); });
+  CrashHook previous =
+      set_crash_hook([&](const FailureReport& report) { reported.push_back(describe_failure(report)); });
   auto without_text = window_run_failure([]() -> std::expected<void, std::string> { fail_invariant_without_text(); });
-  auto built = window_run_failure([]() -> std::expected<void, std::string> { throw std::runtime_error("bad " + std::to_string(1)); });
+  auto built = window_run_failure(
+      []() -> std::expected<void, std::string> { throw std::runtime_error("bad " + std::to_string(1)); });
   set_crash_hook(previous);
 
   ASSERT_TRUE(without_text.has_value());

@@ -56,7 +56,7 @@ TEST_F(Reassembly, OlderFramesAfterACompletedOne) {
   EXPECT_TRUE(pending().empty());  // frame 7 went with frame 8's completion
   EXPECT_FALSE(feed(7, 1, 2));     // older than the last completed frame
   EXPECT_TRUE(pending().empty());
-  EXPECT_FALSE(feed(8, 0, 2));     // the last completed frame itself
+  EXPECT_FALSE(feed(8, 0, 2));  // the last completed frame itself
   EXPECT_TRUE(pending().empty());
   EXPECT_TRUE(feed(9, 0, 1));
   EXPECT_TRUE(pending().empty());
@@ -70,7 +70,7 @@ TEST_F(Reassembly, CopiesOfAStillPicture) {
   EXPECT_FALSE(feed(3, 2, 4));  // the first copy, in another order: 2, 0 and 3 come, 1 is lost again
   EXPECT_FALSE(feed(3, 0, 4));
   EXPECT_FALSE(feed(3, 3, 4));
-  auto jpeg = feed(3, 1, 4);    // the second copy brings chunk 1
+  auto jpeg = feed(3, 1, 4);  // the second copy brings chunk 1
   ASSERT_TRUE(jpeg);
   EXPECT_EQ(*jpeg, (crypto::Bytes{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}));
   for (std::uint16_t index : {3, 1, 0, 2}) EXPECT_FALSE(feed(3, index, 4));  // the rest of that copy

@@ -12,8 +12,8 @@ using test::to_hex;
 
 TEST(InnerMessages, EveryKindAtAndBelowItsMinimumLength) {
   const std::pair<InnerKind, std::size_t> minimums[] = {
-      {InnerKind::ScreenChunk, 10}, {InnerKind::Input, 2},     {InnerKind::Chat, 5},    {InnerKind::Bye, 1},
-      {InnerKind::Keepalive, 1},    {InnerKind::Hello, 1},     {InnerKind::ChatAck, 5},
+      {InnerKind::ScreenChunk, 10}, {InnerKind::Input, 2}, {InnerKind::Chat, 5},    {InnerKind::Bye, 1},
+      {InnerKind::Keepalive, 1},    {InnerKind::Hello, 1}, {InnerKind::ChatAck, 5},
   };
   for (auto [kind, minimum] : minimums) {
     for (std::size_t size = 1; size <= minimum + 1; ++size) {
@@ -75,17 +75,17 @@ TEST(InnerMessages, SignalMessages) {
 TEST(ChatText, InvalidUtf8BecomesReplacementCharacters) {
   const std::pair<const char*, const char*> cases[] = {
       {"", ""},
-      {"68c3a4", "68c3a4"},                              // valid two-byte sequence kept
-      {"f09f9880", "f09f9880"},                          // valid four-byte sequence kept
-      {"61ff62", "61efbfbd62"},                          // a byte that never starts a sequence
-      {"c0af", "efbfbdefbfbd"},                          // overlong lead: two bad bytes
-      {"e08080", "efbfbdefbfbdefbfbd"},                  // overlong three-byte form
-      {"eda080", "efbfbdefbfbdefbfbd"},                  // a surrogate
-      {"f4908080", "efbfbdefbfbdefbfbdefbfbd"},          // past U+10FFFF
-      {"e29c", "efbfbd"},                                // truncated at the end: one replacement
-      {"e29c41", "efbfbd41"},                            // truncated before ASCII
-      {"f09f98", "efbfbd"},                              // truncated four-byte sequence
-      {"80", "efbfbd"},                                  // lone continuation byte
+      {"68c3a4", "68c3a4"},                      // valid two-byte sequence kept
+      {"f09f9880", "f09f9880"},                  // valid four-byte sequence kept
+      {"61ff62", "61efbfbd62"},                  // a byte that never starts a sequence
+      {"c0af", "efbfbdefbfbd"},                  // overlong lead: two bad bytes
+      {"e08080", "efbfbdefbfbdefbfbd"},          // overlong three-byte form
+      {"eda080", "efbfbdefbfbdefbfbd"},          // a surrogate
+      {"f4908080", "efbfbdefbfbdefbfbdefbfbd"},  // past U+10FFFF
+      {"e29c", "efbfbd"},                        // truncated at the end: one replacement
+      {"e29c41", "efbfbd41"},                    // truncated before ASCII
+      {"f09f98", "efbfbd"},                      // truncated four-byte sequence
+      {"80", "efbfbd"},                          // lone continuation byte
   };
   for (auto [input, expected] : cases) {
     EXPECT_EQ(to_hex(decode_chat_text(from_hex(input))), expected) << input;

@@ -14,6 +14,8 @@ TEST(InputEvent, ParseTable) {
     const char* message;
     std::optional<InputEvent> expected;
   };
+  // Each message on one line, in its fields.
+  // clang-format off
   const Case cases[] = {
       {"", std::nullopt},
       {"02", std::nullopt},
@@ -36,6 +38,7 @@ TEST(InputEvent, ParseTable) {
       {"0204" "0000000000000000", std::nullopt},
       {"02ff" "0000000000000000", std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(parse_input_event(from_hex(c.message)), c.expected) << c.message;
 }
 
@@ -48,7 +51,9 @@ TEST(InputEvent, BuildLayouts) {
 
 TEST(InputEvent, BuiltMessagesParseBack) {
   const InputEvent events[] = {
-      {InputEvent::PointerMove{0.25f, 0.75f}}, {InputEvent::Button{1, false}}, {InputEvent::Wheel{-32768}},
+      {InputEvent::PointerMove{0.25f, 0.75f}},
+      {InputEvent::Button{1, false}},
+      {InputEvent::Wheel{-32768}},
       {InputEvent::Key{0xFFFF, true}},
   };
   for (const InputEvent& event : events) EXPECT_EQ(parse_input_event(build_input_message(event)), event);

@@ -170,7 +170,8 @@ TEST(JpegRowEncoder, RowsInAnyStepsGiveTheSameBytes) {
   JpegRowEncoder encoder;  // one for all, as the sender keeps it
   platform::RgbFrame desktop = desktop_frame();
   auto expected = test::turbojpeg_reference(desktop, 60);
-  for (std::size_t step : {1u, 7u, 16u, 113u, 450u, 900u}) EXPECT_EQ(encode_in_steps(encoder, desktop, step), expected) << step;
+  for (std::size_t step : {1u, 7u, 16u, 113u, 450u, 900u})
+    EXPECT_EQ(encode_in_steps(encoder, desktop, step), expected) << step;
   platform::RgbFrame small = noise_frame(33, 31, 6);
   EXPECT_EQ(encode_in_steps(encoder, small, 5), test::turbojpeg_reference(small, 60));
   // Rows given again, or past the end, change nothing.
@@ -211,7 +212,7 @@ TEST(JpegRowEncoder, FailedOrDroppedPicturesLeaveItReady) {
   encoder.start(other, 60);
   encoder.add_rows(other, 20);
   EXPECT_EQ(encode_in_steps(encoder, good, 16), expected);
-  encoder.abort();  // nothing begun: nothing happens
+  encoder.abort();                     // nothing begun: nothing happens
   EXPECT_FALSE(encoder.finish(good));  // nor without a start
 }
 
@@ -262,7 +263,8 @@ crypto::Bytes progressive_jpeg(int scans) {
   script[0] = {.comps_in_scan = 1, .component_index = {0}, .Ss = 0, .Se = 0, .Ah = 0, .Al = 0};
   for (int i = 1; i < scans; ++i) {
     int first = 1 + (i - 1) * 63 / (scans - 1), last = i * 63 / (scans - 1);
-    script[static_cast<std::size_t>(i)] = {.comps_in_scan = 1, .component_index = {0}, .Ss = first, .Se = last, .Ah = 0, .Al = 0};
+    script[static_cast<std::size_t>(i)] = {
+        .comps_in_scan = 1, .component_index = {0}, .Ss = first, .Se = last, .Ah = 0, .Al = 0};
   }
   info.scan_info = script.data();
   info.num_scans = scans;

@@ -12,8 +12,8 @@ const IpAddress kAddress = IpAddress::v4(ipv4_of(192, 168, 1, 20));
 
 TEST(Lockout, LengthByFailureCount) {
   const std::vector<std::pair<std::uint32_t, std::optional<std::chrono::seconds>>> table = {
-      {1, std::nullopt}, {2, std::nullopt}, {3, 60s},    {4, 120s},   {5, 240s},   {6, 480s},
-      {7, 960s},         {8, 1920s},        {9, 3600s},  {10, 3600s}, {100, 3600s}, {4'000'000'000u, 3600s},
+      {1, std::nullopt}, {2, std::nullopt}, {3, 60s},   {4, 120s},   {5, 240s},    {6, 480s},
+      {7, 960s},         {8, 1920s},        {9, 3600s}, {10, 3600s}, {100, 3600s}, {4'000'000'000u, 3600s},
   };
   for (const auto& [failures, expected] : table) EXPECT_EQ(lockout_for(failures), expected) << failures;
 }
@@ -84,7 +84,8 @@ TEST(Lockout, PortPlaysNoPartAndV4DiffersFromV6) {
 TEST(Lockout, The1025thAddressPrunesEveryEntryWithoutAnActiveLockOut) {
   LockoutTable table;
   for (int i = 0; i < 3; ++i) note_wrong_password(table, kAddress, kStart);
-  for (Ipv4 host = 1; table.size() < 1024; ++host) note_wrong_password(table, IpAddress::v4(ipv4_of(10, 0, 0, 0) + host), kStart);
+  for (Ipv4 host = 1; table.size() < 1024; ++host)
+    note_wrong_password(table, IpAddress::v4(ipv4_of(10, 0, 0, 0) + host), kStart);
   ASSERT_EQ(table.size(), 1024u);
   note_wrong_password(table, IpAddress::v4(ipv4_of(172, 16, 0, 1)), kStart);
   ASSERT_EQ(table.size(), 1u);

@@ -53,9 +53,10 @@ bool MemoryNetwork::send(const SocketAddress& from, const SocketAddress& to, cry
 }
 
 void MemoryNetwork::deliver(const SocketAddress& from, const SocketAddress& to, crypto::ByteView bytes) {
-  auto delay = faults.max_delay.count() > 0
-                   ? std::chrono::milliseconds(std::uniform_int_distribution<long>(0, faults.max_delay.count())(random_))
-                   : std::chrono::milliseconds(0);
+  auto delay =
+      faults.max_delay.count() > 0
+          ? std::chrono::milliseconds(std::uniform_int_distribution<long>(0, faults.max_delay.count())(random_))
+          : std::chrono::milliseconds(0);
   InFlight flight{clock_.now() + delay, next_order_++, from, crypto::Bytes(bytes.begin(), bytes.end())};
   for (auto& [address, queue] : queues_) {
     bool reaches = address == to || (is_broadcast(to) && address.port == to.port && address != from);

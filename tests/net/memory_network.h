@@ -19,8 +19,8 @@ namespace tavro::net::test {
 using tavro::testing::ManualClock;
 
 struct Faults {
-  double loss = 0;       // chance a datagram is lost
-  double duplicate = 0;  // chance a delivered datagram arrives twice
+  double loss = 0;                         // chance a datagram is lost
+  double duplicate = 0;                    // chance a delivered datagram arrives twice
   std::chrono::milliseconds max_delay{0};  // each copy waits a random time up to this
 };
 

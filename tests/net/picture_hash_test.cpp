@@ -59,7 +59,8 @@ TEST(PictureHash, TakenInAsThePictureArrivesGivesTheSameHash) {
 // every length around the chunk boundaries and for a streamed picture, in any steps.
 TEST(PictureHash, FromTheSampledBytesAlone) {
   auto p = counting(1600 * 900 * 3);
-  std::vector<std::size_t> lengths = {0, 1, 2, 63, 64, 65, 447, 448, 449, 450, 511, 512, 513, 896, 100000, 1600 * 900 * 3};
+  std::vector<std::size_t> lengths = {0,   1,   2,   63,  64,  65,  447,    448,
+                                      449, 450, 511, 512, 513, 896, 100000, 1600 * 900 * 3};
   for (std::size_t length : lengths) {
     std::span<const std::uint8_t> picture = std::span(p).first(length);
     std::vector<std::uint8_t> samples;

@@ -17,7 +17,7 @@ TEST(RateWindow, AtMostThePerSpanCountInAnySecond) {
   RateWindow window(3);
   // (time since start, let through); a refused event counts nowhere.
   const std::vector<std::pair<std::chrono::milliseconds, bool>> table = {
-      {0ms, true},    {100ms, true},  {200ms, true},  {300ms, false}, {999ms, false},
+      {0ms, true},     {100ms, true},  {200ms, true},  {300ms, false},  {999ms, false},
       {1000ms, true},  // the event at 0 is a second old
       {1050ms, false}, {1100ms, true}, {1200ms, true}, {1201ms, false}, {5000ms, true},
   };
@@ -34,12 +34,11 @@ TEST(AddressRateLimit, PerAddressAndInAll) {
   AddressRateLimit limit(2, 3);
   // (address, time since start, let through)
   const std::vector<std::tuple<IpAddress, std::chrono::milliseconds, bool>> table = {
-      {kOne, 0ms, true},     {kOne, 1ms, true},     {kOne, 2ms, false},  // two for one address
-      {kTwo, 3ms, true},                                                 // the third in all
-      {kTwo, 4ms, false},                                                // in all is full
-      {kOne, 1000ms, true},                                              // the event at 0 is old
-      {kTwo, 1000ms, false}, {kTwo, 1001ms, true},  {kTwo, 1002ms, false},
-      {kTwo, 1003ms, true},  {kTwo, 1004ms, false},
+      {kOne, 0ms, true},     {kOne, 1ms, true},    {kOne, 2ms, false},  // two for one address
+      {kTwo, 3ms, true},                                                // the third in all
+      {kTwo, 4ms, false},                                               // in all is full
+      {kOne, 1000ms, true},                                             // the event at 0 is old
+      {kTwo, 1000ms, false}, {kTwo, 1001ms, true}, {kTwo, 1002ms, false}, {kTwo, 1003ms, true}, {kTwo, 1004ms, false},
   };
   for (const auto& [address, at, expected] : table) {
     EXPECT_EQ(limit.allow(address, kClockStart + at), expected) << to_string(address) << " " << at.count();

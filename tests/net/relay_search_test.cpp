@@ -9,14 +9,13 @@ namespace tavro::net {
 namespace {
 
 using namespace std::chrono_literals;
+using test::failed;
 using test::ManualClock;
 using test::MemoryNetwork;
 using test::TestPeer;
-using test::failed;
 
 constexpr std::uint32_t kPartnerId = 123456789;
 constexpr const char* kNotJoined = "This PC hasn't joined the internet relay yet.";
-
 
 TEST(SearchFailureText, ByRelayResultAndTunnel) {
   RelayLookup answered{RelayLookup::Answered{SocketAddress::v4(ipv4_of(10, 10, 0, 7), 51821)}};
@@ -180,8 +179,8 @@ TEST(SendToPartner, TheTunnelCarriesOnlyItsNetworksAndNotItsOwnAddress) {
   MemoryNetwork network{clock};
   wg::test::MemoryRelayHub hub{[&] { return clock.now(); }};
   FakeRelay relay{hub, ipv4_of(10, 10, 0, 2)};
-  SendPath path{network.bind(SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51822)),
-                make_shared_record<ReplyPortMap>(), relay.link->tunnel_slot, 51822};
+  SendPath path{network.bind(SocketAddress::v4(ipv4_of(10, 1, 0, 1), 51822)), make_shared_record<ReplyPortMap>(),
+                relay.link->tunnel_slot, 51822};
   path.reply_ports->with([](ReplyPortMap& ports) { ports[{ipv4_of(10, 10, 0, 9), 51820}] = 51830; });
   const Bytes datagram{0x10, 1, 2, 3, 4};
   const SocketAddress own = SocketAddress::v4(ipv4_of(10, 10, 0, 2), 51820);

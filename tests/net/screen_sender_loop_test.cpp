@@ -36,9 +36,9 @@ struct ScriptedCapture {
   ScriptedCapture(platform::RgbFrame shown) : ScriptedCapture(std::optional(std::move(shown))) {}
 
   std::optional<platform::RgbFrame> picture;  // none: the capture fails at once
-  std::size_t row_steps;                       // rows reported in this many steps; 0: none (the agent's way)
-  bool fails_after_rows;                       // all rows reported, then the capture fails
-  bool as_planes = false;                      // given as the local capture gives it
+  std::size_t row_steps;                      // rows reported in this many steps; 0: none (the agent's way)
+  bool fails_after_rows;                      // all rows reported, then the capture fails
+  bool as_planes = false;                     // given as the local capture gives it
 };
 
 // The picture as the local capture makes it: JPEG's planes and the bytes the hash reads. A
@@ -194,7 +194,8 @@ TEST(ScreenSender, StillScreenIsRepeatedInCopiesSpreadOverTheirSecond) {
     const int first_cycle = copy == 0 ? 4 : copy * 10 + 1;
     for (std::size_t share = 0; share < shares; ++share) {
       const auto& sent = by_cycle[first_cycle + share];
-      EXPECT_EQ(sent.size(), count * (share + 1) / shares - count * share / shares) << "copy " << copy << " share " << share;
+      EXPECT_EQ(sent.size(), count * (share + 1) / shares - count * share / shares)
+          << "copy " << copy << " share " << share;
       order.insert(order.end(), sent.begin(), sent.end());
     }
     EXPECT_NE(order, before) << "copy " << copy;
@@ -225,7 +226,7 @@ TEST(ScreenSender, OnlyAChangedPictureTakesTheNextFrameNumber) {
       {"AAAAAAAAAAAAAAAAAAAAAAAAA", "1---111111111111111111111"},  // 2.4 s still: one frame
       {"AAAAABBBBBA", "1---12---23"},
       {"ABABAB", "123456"},
-      {"A..AAAA.AA", "1-----1-11"},  // a failed capture sends nothing and keeps the copy
+      {"A..AAAA.AA", "1-----1-11"},      // a failed capture sends nothing and keeps the copy
       {"AAAAAxxxxxxA", "1---1------2"},  // a picture that does not encode ends the copy before
       {"xxxxxxxxxxxxxA", "-------------1"},
   };
@@ -279,7 +280,8 @@ TEST(ScreenSender, EveryChangedPictureIsAFrameThatReassembles) {
   std::uint32_t last_frame = 0;
   int decoded = 0;
   for (const SentChunk& chunk : run.sent) {
-    auto jpeg = reassemble_screen_chunk(pending, last_frame, ScreenChunk{chunk.frame, chunk.index, chunk.count, chunk.data});
+    auto jpeg =
+        reassemble_screen_chunk(pending, last_frame, ScreenChunk{chunk.frame, chunk.index, chunk.count, chunk.data});
     if (!jpeg) continue;
     auto frame = decode_jpeg_rgba(*jpeg);
     ASSERT_TRUE(frame);
@@ -319,7 +321,8 @@ TEST(ScreenSender, PausesAfterEvery48ChunksAndKeepsTheCycle) {
 }
 
 TEST(ScreenSender, SlowCycleStartsTheNextAtOnce) {
-  SenderRun run(3, [](int cycle) { return flat_picture(static_cast<std::uint8_t>(cycle)); }, 150ms);
+  SenderRun run(
+      3, [](int cycle) { return flat_picture(static_cast<std::uint8_t>(cycle)); }, 150ms);
   EXPECT_TRUE(run.sleeps.empty());
   EXPECT_EQ(run.capture_starts, (std::vector<std::chrono::nanoseconds>{0ms, 150ms, 300ms}));
   EXPECT_EQ(run.frames_sent(), (std::vector<std::uint32_t>{1, 2, 3}));
@@ -368,7 +371,8 @@ platform::RgbFrame with_quarter_changed(platform::RgbFrame picture, std::size_t 
   std::size_t row_bytes = picture.width * 3;
   std::size_t first = picture.height * quarter / 4;
   std::size_t last = picture.height * (quarter + 1) / 4;
-  for (std::size_t i = first * row_bytes; i < last * row_bytes; ++i) picture.rgb[i] = static_cast<std::uint8_t>(~picture.rgb[i]);
+  for (std::size_t i = first * row_bytes; i < last * row_bytes; ++i)
+    picture.rgb[i] = static_cast<std::uint8_t>(~picture.rgb[i]);
   return picture;
 }
 
@@ -382,20 +386,20 @@ TEST(ScreenSender, EncodingWhileCapturingSendsWhatTheWholePictureWouldHave) {
   broken.rgb.pop_back();
   auto script = [&](int cycle) -> ScriptedCapture {
     switch (cycle) {
-      case 0: return a;                                  // the first picture goes out at once
-      case 1: return top;                                // changed in the first rows
-      case 2: return bottom;                             // changed in the last rows only
-      case 3: return bottom;                             // unchanged: skipped
-      case 4: return {other, 4, true};                   // a capture that fails after all its rows
-      case 15: return broken;                            // does not encode: its hash is remembered
-      case 16: return broken;                            // so it is not tried again
+      case 0: return a;                 // the first picture goes out at once
+      case 1: return top;               // changed in the first rows
+      case 2: return bottom;            // changed in the last rows only
+      case 3: return bottom;            // unchanged: skipped
+      case 4: return {other, 4, true};  // a capture that fails after all its rows
+      case 15: return broken;           // does not encode: its hash is remembered
+      case 16: return broken;           // so it is not tried again
       case 17: return bottom;
       case 18: return middle;
       case 19: return {other, 0};                        // no rows reported on the way
       case 20: return other;                             // unchanged, though its rows came this time
       case 21: return noise_picture(4, 160, 90);         // another size
       case 22: return {noise_picture(4, 160, 90), 900};  // unchanged, rows reported one by one
-      default: return bottom;  // unchanged: repeated in copies, never encoded again
+      default: return bottom;                            // unchanged: repeated in copies, never encoded again
     }
   };
   SenderRun now(23, script);
@@ -422,11 +426,12 @@ TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
   Clock::time_point now = Clock::time_point(1000h);
   const platform::RgbFrame* shown = &still;
   ScreenSenderIo io{
-      .capture = [&](std::uint32_t, std::uint32_t, ScreenPicture& picture, const platform::RowsDone& rows_done) {
-        picture = *shown;
-        for (std::size_t band = 1; band <= 4; ++band) rows_done(shown->height * band / 4);
-        return true;
-      },
+      .capture =
+          [&](std::uint32_t, std::uint32_t, ScreenPicture& picture, const platform::RowsDone& rows_done) {
+            picture = *shown;
+            for (std::size_t band = 1; band <= 4; ++band) rows_done(shown->height * band / 4);
+            return true;
+          },
       .send = {},
       .now = [&] { return now; },
       .sleep = {},
@@ -434,8 +439,8 @@ TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
   ScreenPictures pictures(now);
   struct Cycle {
     const platform::RgbFrame* shown;
-    int count;         // cycles of 100 ms like this one
-    bool goes_out;     // in the last of them
+    int count;            // cycles of 100 ms like this one
+    bool goes_out;        // in the last of them
     std::uint64_t begun;  // encodings begun so far
   };
   std::vector<Cycle> cycles = {
@@ -456,7 +461,8 @@ TEST(ScreenPictures, AnUnchangedScreenCostsNoEncoding) {
       }
       ASSERT_TRUE(last && cycle.goes_out);
       ASSERT_TRUE(outgoing->jpeg);
-      EXPECT_EQ(crypto::Bytes(outgoing->jpeg->begin(), outgoing->jpeg->end()), tavro::test::turbojpeg_reference(*shown, 60));
+      EXPECT_EQ(crypto::Bytes(outgoing->jpeg->begin(), outgoing->jpeg->end()),
+                tavro::test::turbojpeg_reference(*shown, 60));
       pictures.rule().sent(outgoing->hash);
     }
     EXPECT_EQ(pictures.encodes_begun(), cycle.begun);

@@ -34,7 +34,8 @@ TEST(SegmentRuns, EqualDatagramsTogetherWithinTheKernelsBounds) {
       // 55 of 1191 bytes are 65505, the most under 65507.
       {"more than a send carries", repeated(1191, 60), {{0, 55, 1191}, {55, 60, 1191}}},
       {"at most 64 a run", repeated(100, 130), {{0, 64, 100}, {64, 128, 100}, {128, 130, 100}}},
-      {"a short one in the middle closes its run", joined(joined(repeated(1191, 3), {500}), repeated(1191, 2)),
+      {"a short one in the middle closes its run",
+       joined(joined(repeated(1191, 3), {500}), repeated(1191, 2)),
        {{0, 4, 1191}, {4, 6, 1191}}},
       {"a longer one starts a run", {500, 1191, 1191}, {{0, 1, 500}, {1, 3, 1191}}},
       {"two short ones", {1191, 1191, 9, 9}, {{0, 3, 1191}, {3, 4, 9}}},

@@ -11,10 +11,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::failed;
+using test::idle;
 using test::kAddressA;
 using test::kAddressB;
-using test::idle;
-
 
 using test::is_kind;
 
@@ -23,7 +22,8 @@ struct Edge : test::TwoPeers {};
 TEST_F(Edge, HandshakeResponseWithAForeignIndexLeavesTheWaitAlone) {
   network.drop_if = [](const auto& d) { return is_kind(d, DatagramKind::HandshakeResponse); };
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Handshaking>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.status().is<SessionStatus::Handshaking>(); }, 2s));
   std::uint32_t index = std::get<LinkPhase::AwaitingResponse>(a.state->phase.state).local_index;
   network.inject(kAddressB, kAddressA, build_handshake_response(5, index + 1, Bytes(48, 1)));
   test::run_for(both, clock, 50ms);
@@ -37,7 +37,8 @@ TEST_F(Edge, HandshakeResponseWithAForeignIndexLeavesTheWaitAlone) {
 TEST_F(Edge, AByeAsTheFirstPacketConfirmsAndThenEndsTheSession) {
   network.drop_if = [](const auto& d) { return d.from == kAddressA && is_kind(d, DatagramKind::TransportPacket); };
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 2s));
   test::run_for(both, clock, 100ms);
   ASSERT_TRUE(b.session() && !b.session()->confirmed);
   std::string password = b.password();
@@ -53,7 +54,8 @@ TEST_F(Edge, AByeAsTheFirstPacketConfirmsAndThenEndsTheSession) {
 
 TEST_F(Edge, AnAuthenticatedPacketFromANewAddressMovesThePeer) {
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
   std::vector<Bytes> held;
   network.drop_if = [&](const auto& d) {
     bool hold = d.from == kAddressA && is_kind(d, DatagramKind::TransportPacket);
@@ -61,7 +63,8 @@ TEST_F(Edge, AnAuthenticatedPacketFromANewAddressMovesThePeer) {
     return hold;
   };
   // A keepalive; the supporter's later packets stay held, or they would move the peer back.
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return !held.empty(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return !held.empty(); }, 2s));
   const SocketAddress moved = SocketAddress::v4(ipv4_of(10, 1, 0, 9), 40000);
   network.bind(moved);
   network.inject(moved, kAddressB, held[0]);
@@ -78,7 +81,8 @@ TEST_F(Edge, AnAuthenticatedPacketFromANewAddressMovesThePeer) {
 
 TEST_F(Edge, ProbesAreAnsweredDuringASessionAndRelayIdsOnlyThroughTheTunnel) {
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
   b.state->partner_id_slot->with([](std::optional<std::uint32_t>& id) { id = 5550123; });
   const SocketAddress asker = SocketAddress::v4(ipv4_of(10, 1, 0, 7), 51820);
   network.bind(asker);
@@ -96,7 +100,8 @@ TEST_F(Edge, ProbesAreAnsweredDuringASessionAndRelayIdsOnlyThroughTheTunnel) {
 
 TEST_F(Edge, SessionCountersReachTheSharedRecord) {
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
   test::run_for(both, clock, 3s);
   SessionState sa = a.shared_state(), sb = b.shared_state();
   EXPECT_GT(sa.bytes_sent, 0u);

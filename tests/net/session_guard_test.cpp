@@ -23,9 +23,8 @@ struct Guard : test::TwoPeers {
   void SetUp() override { network.bind(kStranger); }
 
   std::size_t sent(const SocketAddress& from, DatagramKind kind, std::optional<SocketAddress> to = {}) const {
-    return std::ranges::count_if(network.sent, [&](const auto& d) {
-      return d.from == from && is_kind(d, kind) && (!to || d.to == *to);
-    });
+    return std::ranges::count_if(
+        network.sent, [&](const auto& d) { return d.from == from && is_kind(d, kind) && (!to || d.to == *to); });
   }
   bool logged_starting(const test::TestPeer& peer, std::string_view start) const {
     return std::ranges::any_of(peer.log, [&](const std::string& line) { return line.starts_with(start); });
@@ -74,14 +73,16 @@ TEST_F(Guard, FirstMessageRefusedWhileSearching) {
 TEST_F(Guard, FirstMessageRefusedWhileAwaitingAHandshakeAnswer) {
   network.drop_if = [](const auto& d) { return d.from == kAddressA && is_kind(d, DatagramKind::HandshakeResponse); };
   b.connect_to(a, a.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Handshaking>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Handshaking>(); }, 2s));
   expect_first_message_refused();
   EXPECT_TRUE(b.status().is<SessionStatus::Handshaking>());
 }
 
 TEST_F(Guard, FirstMessageRefusedInAConfirmedSession) {
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
   expect_first_message_refused();
   EXPECT_EQ(b.shared_state().partner_addr, kAddressA);
 }

@@ -42,9 +42,9 @@ TestPeer::TestPeer(MemoryNetwork& network, ManualClock& clock, const SocketAddre
             return resolver(host_port);
           },
   };
-  state = std::make_unique<NetState>(new_net_state(std::move(identity), network.bind(address), shared,
-                                                   std::move(receiver), std::move(link), [this] { ++repaints; },
-                                                   std::move(env)));
+  state = std::make_unique<NetState>(new_net_state(
+      std::move(identity), network.bind(address), shared, std::move(receiver), std::move(link), [this] { ++repaints; },
+      std::move(env)));
 }
 
 void TestPeer::connect_to(const TestPeer& partner, std::string password) const {
@@ -55,7 +55,8 @@ crypto::Bytes first_message_to(const TestPeer& partner, const std::string& passw
   identity::Identity sender = fresh_identity();
   auto handshake = start_initiator_handshake(sender.private_key, partner.state->identity.public_key,
                                              identity::derive_psk(partner.id, password));
-  Bytes payload = build_init_payload({.own_id = identity::id_from_public_key(sender.public_key), .target_id = partner.id});
+  Bytes payload =
+      build_init_payload({.own_id = identity::id_from_public_key(sender.public_key), .target_id = partner.id});
   return build_handshake_init(crypto::random_u32(), *write_handshake_message(*handshake, payload));
 }
 
@@ -92,7 +93,8 @@ bool run_until(std::vector<TestPeer*> peers, ManualClock& clock, const std::func
 }
 
 void run_for(std::vector<TestPeer*> peers, ManualClock& clock, std::chrono::steady_clock::duration span) {
-  run_until(peers, clock, [] { return false; }, span);
+  run_until(
+      peers, clock, [] { return false; }, span);
 }
 
 }  // namespace tavro::net::test

@@ -81,9 +81,10 @@ struct TwoPeers : ::testing::Test {
   // a connects to b with b's password; both sides see the session within 10 s.
   void connect() {
     a.connect_to(b, b.password());
-    ASSERT_TRUE(run_until(both, clock, [&] {
-      return a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>();
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(run_until(
+        both, clock,
+        [&] { return a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>(); },
+        std::chrono::seconds(10)));
   }
 };
 

@@ -52,7 +52,8 @@ struct LossyLink : test::TwoPeers {
     return at;
   }
   std::size_t sent(const SocketAddress& from, DatagramKind kind) const {
-    return std::ranges::count_if(network.sent, [&](const SentDatagram& d) { return d.from == from && test::is_kind(d, kind); });
+    return std::ranges::count_if(network.sent,
+                                 [&](const SentDatagram& d) { return d.from == from && test::is_kind(d, kind); });
   }
 };
 
@@ -113,11 +114,13 @@ TEST_F(LossyLink, TypedTextAndClicksArriveOnceAtTenPercentLoss) {
   std::string meant = typed_text(made), got = typed_text(b.injected);
   // A letter in the wrong case did not arrive as typed (lost); doubled is what came too often.
   std::size_t as_typed = common_subsequence(meant, got, std::equal_to<char>());
-  std::size_t in_any_case = common_subsequence(meant, got, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+  std::size_t in_any_case =
+      common_subsequence(meant, got, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
   EXPECT_LE(meant.size() - as_typed, 2u) << "lost; meant " << meant << "\ngot " << got;
   EXPECT_EQ(got.size(), in_any_case) << "doubled; meant " << meant << "\ngot " << got;
   // A click whose copies were all lost is a lost press and its release; none is doubled.
-  auto presses = std::ranges::count(b.injected, button(0, true)), releases = std::ranges::count(b.injected, button(0, false));
+  auto presses = std::ranges::count(b.injected, button(0, true)),
+       releases = std::ranges::count(b.injected, button(0, false));
   EXPECT_GE(presses, clicks - 1);
   EXPECT_EQ(presses, releases);
   EXPECT_TRUE(b.state->held_input.empty());
@@ -131,8 +134,8 @@ TEST_F(LossyLink, ALostShiftReleaseDoesNotMakeTheNextLettersCapitals) {
     return d.at < until && is_input(d, key(kShift, false));
   };
   std::vector<std::pair<InputEvent, std::chrono::milliseconds>> made = {
-      {key(kShift, true), 5ms}, {key('A', true), 10ms}, {key('A', false), 10ms}, {key(kShift, false), 80ms},
-      {key('B', true), 10ms},   {key('B', false), 20ms}, {key('C', true), 10ms}, {key('C', false), 4s}};
+      {key(kShift, true), 5ms}, {key('A', true), 10ms},  {key('A', false), 10ms}, {key(kShift, false), 80ms},
+      {key('B', true), 10ms},   {key('B', false), 20ms}, {key('C', true), 10ms},  {key('C', false), 4s}};
   for (const auto& [event, then] : made) {
     input(event);
     run_fine(then);
@@ -172,7 +175,8 @@ TEST_F(LossyLink, ACopyHeldBackBehindALaterEventDoesNotUndoIt) {
     EXPECT_EQ(b.injected, c.injected) << c.name;
     EXPECT_TRUE(b.state->held_input.empty()) << c.name;
     a.command({NetCommand::Disconnect{}});
-    ASSERT_TRUE(test::run_until(both, clock, [&] { return !a.session() && !b.session(); }, 2s));
+    ASSERT_TRUE(test::run_until(
+        both, clock, [&] { return !a.session() && !b.session(); }, 2s));
   }
 }
 
@@ -183,12 +187,14 @@ TEST_F(LossyLink, ThePartnerLetsGoOfWhatIsHeldAfterTwoSecondsOfSilence) {
   run_fine(300ms);
   ASSERT_EQ(b.injected, (std::vector<InputEvent>{key(kShift, true), button(0, true)}));
 
-  Instant last_heard = std::ranges::max(network.sent | std::views::filter([](const SentDatagram& d) {
-                                          return d.from == kAddressA;
-                                        }) | std::views::transform(&SentDatagram::at));
+  Instant last_heard =
+      std::ranges::max(network.sent | std::views::filter([](const SentDatagram& d) { return d.from == kAddressA; }) |
+                       std::views::transform(&SentDatagram::at));
   network.drop_if = [](const SentDatagram& d) { return d.from == kAddressA || d.to == kAddressA; };  // a cut
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.injected.size() == 4; }, 3s));
-  EXPECT_EQ(b.injected, (std::vector<InputEvent>{key(kShift, true), button(0, true), key(kShift, false), button(0, false)}));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.injected.size() == 4; }, 3s));
+  EXPECT_EQ(b.injected,
+            (std::vector<InputEvent>{key(kShift, true), button(0, true), key(kShift, false), button(0, false)}));
   // 15 ms turns: let go within a turn of the two seconds, not before.
   EXPECT_GT(clock.now() - last_heard, kReleaseHeldInputAfterSilence);
   EXPECT_LE(clock.now() - last_heard, kReleaseHeldInputAfterSilence + 30ms);
@@ -272,16 +278,19 @@ TEST_F(LossyLink, ALostHandshakeAnswerIsMadeGoodByACopyOfTheFirstMessage) {
     EXPECT_EQ(inits.front(), inits.back());  // byte for byte
     EXPECT_EQ(std::ranges::count(responses, responses.front()), std::ssize(responses));
     EXPECT_TRUE(b.state->wrong_passwords.empty());
-    EXPECT_FALSE(std::ranges::any_of(b.log, [](const std::string& line) { return line.find("wrong password") != std::string::npos; }));
+    EXPECT_FALSE(std::ranges::any_of(
+        b.log, [](const std::string& line) { return line.find("wrong password") != std::string::npos; }));
     a.command({NetCommand::Disconnect{}});
-    ASSERT_TRUE(test::run_until(both, clock, [&] { return !a.session() && !b.session(); }, 2s));
+    ASSERT_TRUE(test::run_until(
+        both, clock, [&] { return !a.session() && !b.session(); }, 2s));
   }
 }
 
 TEST_F(LossyLink, UnansweredTheFirstMessageGoesEverySecondUntilTheDeadline) {
   network.drop_if = [](const SentDatagram& d) { return test::is_kind(d, DatagramKind::HandshakeResponse); };
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 10s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 10s));
   EXPECT_EQ(a.status(), test::failed("The partner did not answer the handshake"));
   std::vector<Instant> inits;
   for (const SentDatagram& d : network.sent) {
@@ -305,8 +314,10 @@ TEST_F(LossyLink, ALostHelloDoesNotKeepThePartnerWaiting) {
     return true;
   };
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 5s));
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 100ms));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 100ms));
   EXPECT_TRUE(lost_one);
 }
 
@@ -314,13 +325,18 @@ TEST_F(LossyLink, TheFirstConnectSucceedsAtTenPercentLoss) {
   network.faults = {.loss = 0.1, .max_delay = 60ms};
   for (int attempt = 0; attempt < 30; ++attempt) {
     a.connect_to(b, b.password());
-    ASSERT_TRUE(test::run_until(both, clock, [&] {
-      return a.status().is<SessionStatus::Failed>() ||
-             (a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>());
-    }, 20s)) << attempt;
+    ASSERT_TRUE(test::run_until(
+        both, clock,
+        [&] {
+          return a.status().is<SessionStatus::Failed>() ||
+                 (a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>());
+        },
+        20s))
+        << attempt;
     ASSERT_FALSE(a.status().is<SessionStatus::Failed>()) << attempt;
     a.command({NetCommand::Disconnect{}});
-    ASSERT_TRUE(test::run_until(both, clock, [&] { return !a.session() && !b.session(); }, 15s));
+    ASSERT_TRUE(test::run_until(
+        both, clock, [&] { return !a.session() && !b.session(); }, 15s));
   }
   EXPECT_TRUE(b.state->wrong_passwords.empty());
 }

@@ -15,16 +15,15 @@ namespace tavro::net {
 namespace {
 
 using namespace std::chrono_literals;
+using test::failed;
+using test::idle;
+using test::kAddressA;
+using test::kAddressB;
 using test::ManualClock;
 using test::MemoryNetwork;
 using test::TestPeer;
-using test::failed;
-using test::kAddressA;
-using test::kAddressB;
-using test::idle;
 
 const SocketAddress kAddressC = SocketAddress::v4(ipv4_of(10, 1, 0, 3), 51820);
-
 
 bool is_transport_of_size(const test::SentDatagram& datagram, std::size_t inner_bytes) {
   return datagram_kind(datagram.bytes) == DatagramKind::TransportPacket &&
@@ -56,9 +55,8 @@ TEST_F(TwoPcs, ChatIsDeliveredExactlyOnceOverALossyDuplicatingLink) {
     b.command({NetCommand::SendChat{from_b.back()}});
     test::run_for(both, clock, 100ms);
   }
-  ASSERT_TRUE(test::run_until(both, clock, [&] {
-    return a.session()->unacked_chats.empty() && b.session()->unacked_chats.empty();
-  }, 10s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.session()->unacked_chats.empty() && b.session()->unacked_chats.empty(); }, 10s));
   test::run_for(both, clock, 2s);  // late duplicates and re-sends still in flight
 
   auto sorted = [](std::vector<std::string> lines) {
@@ -103,7 +101,8 @@ TEST_F(TwoPcs, ByeFromEitherSideEndsBoth) {
     connect();
     std::string password = b.password();
     (supporter_ends ? a : b).command({NetCommand::Disconnect{}});
-    ASSERT_TRUE(test::run_until(both, clock, [&] { return !a.session() && !b.session(); }, 2s));
+    ASSERT_TRUE(test::run_until(
+        both, clock, [&] { return !a.session() && !b.session(); }, 2s));
     TestPeer& ender = supporter_ends ? a : b;
     TestPeer& other = supporter_ends ? b : a;
     EXPECT_EQ(ender.status(), idle("Disconnected"));
@@ -125,7 +124,8 @@ TEST_F(TwoPcs, SilenceOverTwelveSecondsIsALostConnection) {
   network.drop_if = [](const test::SentDatagram& d) { return d.from == kAddressB; };
   test::run_for(both, clock, 11900ms);
   EXPECT_TRUE(a.status().is<SessionStatus::Controlling>());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return !a.session(); }, 500ms));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return !a.session(); }, 500ms));
   EXPECT_EQ(a.status(), idle("Connection lost"));
 }
 
@@ -166,7 +166,8 @@ TEST_F(TwoPcs, ARepeatedPressOfAHeldKeyIsLeftToTheDesktopsOwnRepeat) {
     a.command({NetCommand::Input{event}});
   }
   test::run_for(both, clock, 300ms);  // the partner takes one datagram a turn, copies included
-  EXPECT_EQ(b.injected, (std::vector<InputEvent>{held::key(0x41, true), held::key(0x41, false), held::key(0x41, true)}));
+  EXPECT_EQ(b.injected,
+            (std::vector<InputEvent>{held::key(0x41, true), held::key(0x41, false), held::key(0x41, true)}));
 }
 
 TEST_F(TwoPcs, WhatThePartnerHoldsDownIsReleasedWhenInputIsSwitchedOffOrTheSessionEnds) {
@@ -188,7 +189,8 @@ TEST_F(TwoPcs, WhatThePartnerHoldsDownIsReleasedWhenInputIsSwitchedOffOrTheSessi
   test::run_for(both, clock, 300ms);
   b.injected.clear();
   a.command({NetCommand::Disconnect{}});
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return !b.session(); }, 1s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return !b.session(); }, 1s));
   EXPECT_EQ(b.injected, (std::vector<InputEvent>{held::key(0x10, false), held::button(2, false)}));
   b.injected.clear();
   test::run_for(both, clock, 100ms);
@@ -223,7 +225,8 @@ TEST_F(TwoPcs, UnansweredSearchFailsAfterSixSeconds) {
 
 TEST_F(TwoPcs, WrongPasswordFailsOnTheSupporterAndIsCountedOnThePartner) {
   a.connect_to(b, "wrong1");
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 5s));
   EXPECT_EQ(a.status(), failed("Wrong password"));
   EXPECT_TRUE(b.status().is<SessionStatus::Idle>());
   test::run_for(both, clock, 6100ms);
@@ -258,7 +261,8 @@ TEST_F(TwoPcs, ForgedAndWrongFirstMessagesNeverChangeThePassword) {
   EXPECT_TRUE(std::ranges::none_of(b.log, [](const std::string& line) { return line.find("10.1.0.1") != line.npos; }));
 
   a.connect_to(b, "bbbbbb");
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
   EXPECT_TRUE(a.status().is<SessionStatus::Controlling>());
 }
 
@@ -267,10 +271,12 @@ TEST_F(TwoPcs, ForgedAndWrongFirstMessagesNeverChangeThePassword) {
 TEST_F(TwoPcs, ANewPasswordFromTheUiHoldsForTheNextFirstMessage) {
   b.shared->with([](SessionState& shared) { shared.password = "cccccc"; });
   a.connect_to(b, "bbbbbb");
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.status().is<SessionStatus::Failed>(); }, 5s));
   EXPECT_EQ(a.status(), failed("Wrong password"));
   a.connect_to(b, "cccccc");
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
 }
 
 // Each attempt runs until the partner has counted it (its unconfirmed session is dropped).
@@ -303,7 +309,8 @@ TEST_F(TwoPcs, LockOutFromTheThirdWrongPasswordAndItsEscalation) {
   // Another address is not locked.
   TestPeer c{network, clock, kAddressC, "cccccc"};
   c.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until({&a, &b, &c}, clock, [&] { return c.status().is<SessionStatus::Controlling>(); }, 5s));
+  ASSERT_TRUE(test::run_until(
+      {&a, &b, &c}, clock, [&] { return c.status().is<SessionStatus::Controlling>(); }, 5s));
 }
 
 TEST_F(TwoPcs, ReplacingAnUnconfirmedSessionCountsAFailure) {
@@ -323,7 +330,8 @@ TEST_F(TwoPcs, ConfirmedSessionClearsTheCount) {
   wrong_attempt(a, b, both, clock);
   wrong_attempt(a, b, both, clock);
   a.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 5s));
   a.command({NetCommand::Disconnect{}});
   test::run_for(both, clock, 100ms);
   wrong_attempt(a, b, both, clock);
@@ -335,7 +343,8 @@ TEST_F(TwoPcs, BusyPartnerAnswersProbesButNoNewHandshake) {
   TestPeer c{network, clock, kAddressC, "cccccc"};
   std::vector<TestPeer*> three{&a, &b, &c};
   c.connect_to(b, b.password());
-  ASSERT_TRUE(test::run_until(three, clock, [&] { return c.status().is<SessionStatus::Failed>(); }, 15s));
+  ASSERT_TRUE(test::run_until(
+      three, clock, [&] { return c.status().is<SessionStatus::Failed>(); }, 15s));
   EXPECT_EQ(c.status(), failed("The partner did not answer the handshake"));
   EXPECT_TRUE(b.status().is<SessionStatus::Controlled>());
   EXPECT_TRUE(a.status().is<SessionStatus::Controlling>());
@@ -348,7 +357,8 @@ TEST_F(TwoPcs, ForgedFirstHandshakeMessageChangesNothing) {
     return d.from == kAddressA && datagram_kind(d.bytes) == DatagramKind::TransportPacket;
   };
   a.connect_to(b, "bbbbbb");
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return b.session() != nullptr; }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return b.session() != nullptr; }, 5s));
   std::string password = b.password();
 
   // Garbage with a first handshake message's header, and a well-formed message whose claimed
@@ -395,7 +405,8 @@ TEST_F(TypedAddress, WithoutAPortTheDefaultOneIsUsedAndOnlyItIsProbed) {
   a.resolver = [](const std::string&) { return SocketAddress::v4(ipv4_of(10, 1, 0, 2), 51821); };
   connect("  pc-b.example  ");
   EXPECT_EQ(a.resolved, std::vector<std::string>{"pc-b.example:51820"});
-  ASSERT_TRUE(test::run_until({&a, &b}, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 2s));
+  ASSERT_TRUE(test::run_until(
+      {&a, &b}, clock, [&] { return a.status().is<SessionStatus::Controlling>(); }, 2s));
   for (const auto& sent : network.sent) {
     if (sent.from == a.address && datagram_kind(sent.bytes) == DatagramKind::Probe) {
       EXPECT_EQ(sent.to, b.address);
@@ -434,16 +445,17 @@ TEST_F(TypedAddress, AnAddressInTheRelayNetworkFallsBackToTheIdSearch) {
   a.resolver = [](const std::string&) { return SocketAddress::v4(ipv4_of(10, 10, 4, 4), 51820); };
   connect("10.10.4.4");
   EXPECT_TRUE(a.status().is<SessionStatus::Searching>());
-  EXPECT_TRUE(std::ranges::any_of(network.sent, [](const auto& d) {
-    return d.to == SocketAddress::v4(ipv4_of(255, 255, 255, 255), 51820);
-  }));
-  EXPECT_TRUE(std::ranges::none_of(network.sent, [](const auto& d) { return d.to.ip == IpAddress::v4(ipv4_of(10, 10, 4, 4)); }));
+  EXPECT_TRUE(std::ranges::any_of(
+      network.sent, [](const auto& d) { return d.to == SocketAddress::v4(ipv4_of(255, 255, 255, 255), 51820); }));
+  EXPECT_TRUE(std::ranges::none_of(network.sent,
+                                   [](const auto& d) { return d.to.ip == IpAddress::v4(ipv4_of(10, 10, 4, 4)); }));
 }
 
 struct ChatBounds : test::TwoPeers {
   void SetUp() override {
     a.connect_to(b, b.password());
-    ASSERT_TRUE(test::run_until(both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
+    ASSERT_TRUE(test::run_until(
+        both, clock, [&] { return b.status().is<SessionStatus::Controlled>(); }, 2s));
   }
   std::size_t chats_sent_by_a() const {
     return std::ranges::count_if(network.sent, [](const auto& d) {

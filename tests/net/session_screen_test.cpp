@@ -11,19 +11,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 struct ScreenSession : test::TwoPeers {
   void SetUp() override {
     a.connect_to(b, b.password());
-    ASSERT_TRUE(test::run_until(both, clock, [&] {
-      return a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>();
-    }, 10s));
+    ASSERT_TRUE(test::run_until(
+        both, clock,
+        [&] { return a.status().is<SessionStatus::Controlling>() && b.status().is<SessionStatus::Controlled>(); },
+        10s));
   }
 
   // Sends one picture's chunks from the given side as its screen sender would.
   static void send_from(test::TestPeer& side, std::uint32_t frame, crypto::ByteView jpeg) {
     ScreenSenderIo io;
-    io.send = [&](std::span<const crypto::ByteView> messages) { send_transport_batch(*side.session()->sender, messages); };
+    io.send = [&](std::span<const crypto::ByteView> messages) {
+      send_transport_batch(*side.session()->sender, messages);
+    };
     io.sleep = [](std::chrono::nanoseconds) {};
     ASSERT_TRUE(send_picture(frame, jpeg, io));
   }
@@ -36,7 +38,8 @@ platform::RgbFrame picture(std::uint8_t value) {
 TEST_F(ScreenSession, CompletePicturesArePublishedWithTheirSequence) {
   int repaints = a.repaints;
   send_from(b, 1, *encode_jpeg(picture(200), 60));
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.shared_state().frame_seq == 1; }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.shared_state().frame_seq == 1; }, 5s));
   SessionState seen = a.shared_state();
   ASSERT_TRUE(seen.frame);
   EXPECT_EQ(seen.frame->width, 640u);
@@ -46,17 +49,20 @@ TEST_F(ScreenSession, CompletePicturesArePublishedWithTheirSequence) {
   EXPECT_GT(a.repaints, repaints);
 
   send_from(b, 2, *encode_jpeg(picture(20), 60));
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.shared_state().frame_seq == 2; }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.shared_state().frame_seq == 2; }, 5s));
   EXPECT_NEAR(a.shared_state().frame->rgba[0], 20, 2);
   EXPECT_EQ(a.session()->last_frame, 2u);
 }
 
 TEST_F(ScreenSession, PictureThatDoesNotDecodeLeavesTheFrame) {
   send_from(b, 1, *encode_jpeg(picture(90), 60));
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.shared_state().frame_seq == 1; }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.shared_state().frame_seq == 1; }, 5s));
   crypto::Bytes garbage(5000, 0x42);
   send_from(b, 2, garbage);
-  ASSERT_TRUE(test::run_until(both, clock, [&] { return a.session()->last_frame == 2; }, 5s));
+  ASSERT_TRUE(test::run_until(
+      both, clock, [&] { return a.session()->last_frame == 2; }, 5s));
   EXPECT_EQ(a.shared_state().frame_seq, 1u);
   EXPECT_NEAR(a.shared_state().frame->rgba[0], 90, 2);
 }

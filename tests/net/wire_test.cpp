@@ -20,8 +20,11 @@ struct LengthCase {
 };
 
 constexpr LengthCase kMinimums[] = {
-    {DatagramKind::Probe, 5},           {DatagramKind::ProbeReply, 37},      {DatagramKind::HandshakeInit, 9},
-    {DatagramKind::HandshakeResponse, 13}, {DatagramKind::TransportPacket, 32},
+    {DatagramKind::Probe, 5},
+    {DatagramKind::ProbeReply, 37},
+    {DatagramKind::HandshakeInit, 9},
+    {DatagramKind::HandshakeResponse, 13},
+    {DatagramKind::TransportPacket, 32},
 };
 
 bool parses(DatagramKind kind, ByteView datagram) {
@@ -50,8 +53,8 @@ TEST(Wire, EveryKindAtAndBelowItsMinimumLength) {
 TEST(Wire, OnlyTheFiveKindsAreRead) {
   for (int first_byte = 0; first_byte < 256; ++first_byte) {
     Bytes datagram = datagram_of(static_cast<std::uint8_t>(first_byte), 200);
-    bool known = first_byte == 0x01 || first_byte == 0x02 || first_byte == 0x04 || first_byte == 0x10 ||
-                 first_byte == 0x11;
+    bool known =
+        first_byte == 0x01 || first_byte == 0x02 || first_byte == 0x04 || first_byte == 0x10 || first_byte == 0x11;
     EXPECT_EQ(datagram_kind(datagram).has_value(), known) << first_byte;
   }
   EXPECT_FALSE(datagram_kind(Bytes{}));

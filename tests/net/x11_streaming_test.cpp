@@ -11,8 +11,8 @@
 #include <optional>
 #include <variant>
 
-#include "net/frame_reassembly.h"
 #include "net/desktop_access.h"
+#include "net/frame_reassembly.h"
 #include "net/jpeg_codec.h"
 #include "net/picture_hash.h"
 #include "net/screen_sender_loop.h"
@@ -77,7 +77,8 @@ TEST_F(X11Streaming, ScreenArrivesAsDecodedFrames) {
   EXPECT_EQ(latest->width, 1600u);
   EXPECT_EQ(latest->height, 900u);
   std::vector<std::uint8_t> rgb;
-  for (std::size_t i = 0; i < latest->rgba.size(); i += 4) rgb.insert(rgb.end(), &latest->rgba[i], &latest->rgba[i + 3]);
+  for (std::size_t i = 0; i < latest->rgba.size(); i += 4)
+    rgb.insert(rgb.end(), &latest->rgba[i], &latest->rgba[i + 3]);
   ASSERT_TRUE(expected);
   double quality = test::psnr(rgb, expected->rgb);
   RecordProperty("psnr_db", std::to_string(quality));

@@ -41,7 +41,8 @@ struct RecordedOpens {
 // write to, O_CREAT on an existing file owned neither by the opener nor by the folder's owner
 // is refused, even to root.
 int protected_regular_open(const char* path, int flags, mode_t mode) {
-  struct stat file {}, folder {};
+  struct stat file {
+  }, folder{};
   std::string parent = std::filesystem::path(path).parent_path();
   if ((flags & O_CREAT) && ::lstat(path, &file) == 0 && (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) &&
       ::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH)) &&

@@ -20,10 +20,23 @@ TEST(DisplaySession, LocalDisplayNamesOnly) {
     const char* display;
     std::optional<std::uint32_t> session;
   } cases[] = {
-      {":0", 0},           {":5", 5},           {":5.0", 5},         {":12.3", 12},     {"unix:7", 7},
-      {"unix:7.1", 7},     {"", std::nullopt},  {":", std::nullopt}, {":x", std::nullopt},
-      {":5.", std::nullopt}, {":5.a", std::nullopt}, {":05", std::nullopt}, {"localhost:10.0", std::nullopt},
-      {"host:0", std::nullopt}, {":-1", std::nullopt}, {":4294967295", std::nullopt}, {":99999999999", std::nullopt},
+      {":0", 0},
+      {":5", 5},
+      {":5.0", 5},
+      {":12.3", 12},
+      {"unix:7", 7},
+      {"unix:7.1", 7},
+      {"", std::nullopt},
+      {":", std::nullopt},
+      {":x", std::nullopt},
+      {":5.", std::nullopt},
+      {":5.a", std::nullopt},
+      {":05", std::nullopt},
+      {"localhost:10.0", std::nullopt},
+      {"host:0", std::nullopt},
+      {":-1", std::nullopt},
+      {":4294967295", std::nullopt},
+      {":99999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(display_session(c.display), c.session) << c.display;
 }
@@ -46,13 +59,13 @@ TEST(ConsoleRecord, ParsesTheTwoDesktopsAndWhichTakesInput) {
 
 TEST(ConsoleRecord, RefusesWhatItCannotUse) {
   const char* cases[] = {
-      "",                                                // no console display
+      "",  // no console display
       "cookie=/c\n",
-      "display=host:0\ncookie=/c\n",                     // not a local display
+      "display=host:0\ncookie=/c\n",  // not a local display
       "display=:0\nsecure-display=remote:1\n",
-      "display=:0\ninput=secure\n",                      // input on a secure display that is not there
+      "display=:0\ninput=secure\n",  // input on a secure display that is not there
       "display=:0\ninput=both\n",
-      "display=:0\nowner=me\n",                          // unknown line
+      "display=:0\nowner=me\n",  // unknown line
       "display=:0\nno equals\n",
   };
   for (const char* text : cases) EXPECT_FALSE(parse_console_record(text)) << text;

@@ -36,9 +36,9 @@ TEST(HeldProcess, RunsOnlyOnceReleasedApartFromItsStarter) {
   std::string only, folder;
   fields >> own >> parent >> session >> only >> folder;
   EXPECT_EQ(own, pid);
-  EXPECT_NE(parent, ::getpid());  // nobody's child here
+  EXPECT_NE(parent, ::getpid());    // nobody's child here
   EXPECT_NE(session, ::getsid(0));  // a session of its own, without a terminal
-  EXPECT_EQ(only, "this");        // only the given environment
+  EXPECT_EQ(only, "this");          // only the given environment
   EXPECT_EQ(folder, "/");
   EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
   auto stat = read_process_stat(pid);

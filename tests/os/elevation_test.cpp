@@ -41,14 +41,16 @@ TEST(Elevation, APromptThatCouldNotBeShownIsToldApartByWhatPkexecSaid) {
     const char* output;
     bool not_shown;
   } cases[] = {
-      {kStatusDllNotFound, "Error getting authority: Error initializing authority: Could not connect: No such file or directory\n", true},
+      {kStatusDllNotFound,
+       "Error getting authority: Error initializing authority: Could not connect: No such file or directory\n", true},
       {kStatusDllNotFound,
        "Error creating textual authentication agent: Error opening current controlling terminal for the process "
        "(`/dev/tty'): No such device or address\n",
        true},
       {kStatusDllNotFound, "Error executing command as another user: No authentication agent found.\n", true},
       {127, "Error getting authority: Error initializing authority\n", true},
-      {kStatusDllNotFound, "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n", false},
+      {kStatusDllNotFound,
+       "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n", false},
       {126, "Error executing command as another user: Request dismissed\n", false},
       {kStatusDllNotFound, "", false},
       // Once the program runs, its own words and code count, whatever they say.
@@ -63,8 +65,8 @@ TEST(Elevation, TheElevatedRunsErrorOutputPassesThroughAndItsBeginningIsKept) {
   env.set("PATH", "/usr/bin:/bin");
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
-  auto child = start_process("/bin/sh", {"-c", "printf 'Error getting authority: x\\n' >&2; exit 127"}, {}, false,
-                             pipe_ends[1]);
+  auto child =
+      start_process("/bin/sh", {"-c", "printf 'Error getting authority: x\\n' >&2; exit 127"}, {}, false, pipe_ends[1]);
   ::close(pipe_ends[1]);
   ASSERT_TRUE(child.has_value());
   ElevatedChild elevated(std::move(*child), pipe_ends[0]);

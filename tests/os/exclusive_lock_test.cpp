@@ -75,7 +75,7 @@ TEST(LockHolders, ReadOffTheKernelsList) {
       "4: POSIX  ADVISORY  WRITE 4715 103:2b:5678 0 EOF\n"     // not a flock
       "5: FLOCK  ADVISORY  READ 4716 103:2b:5678 0 EOF\n"      // shared
       "6: OFDLCK ADVISORY  WRITE -1 103:2b:5678 0 EOF\n"
-      "7: FLOCK  ADVISORY  WRITE 0 103:2b:5678 0 EOF\n"        // a holder this namespace cannot see
+      "7: FLOCK  ADVISORY  WRITE 0 103:2b:5678 0 EOF\n"  // a holder this namespace cannot see
       "garbage\n";
   EXPECT_EQ(parse_lock_holders(text, device, 5678), std::vector<pid_t>{4711});
   EXPECT_EQ(parse_lock_holders("", device, 5678), std::vector<pid_t>{});

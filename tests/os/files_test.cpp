@@ -155,7 +155,9 @@ class MadeForAnotherUser : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   }
   testing::TempDir dir;
-  struct stat stat_of(const std::filesystem::path& path) { return testing::lstat_of(path); }
+  struct stat stat_of(const std::filesystem::path& path) {
+    return testing::lstat_of(path);
+  }
 };
 
 TEST_F(MadeForAnotherUser, FoldersItCreatesAreTheirsAndExistingOnesStayAsTheyAre) {

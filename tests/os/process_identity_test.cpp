@@ -20,7 +20,7 @@ TEST(ProcessStat, ReadsStateAndStartTimeAfterTheName) {
       {"42 (tavro) S 1 42 42 0 -1 4194560 1 0 0 0 0 0 0 0 20 0 1 0 98765 123 45", ProcessStat{'S', 98765}},
       // A name with blanks and parentheses of its own.
       {"7 (a) b (c)) Z 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 555 0 0", ProcessStat{'Z', 555}},
-      {"7 (x) R 1 2 3", std::nullopt},                                         // cut short
+      {"7 (x) R 1 2 3", std::nullopt},                                           // cut short
       {"7 (x) RR 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 555 0 0", std::nullopt},  // no one-letter state
       {"7 (x) S 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5x5 0 0", std::nullopt},
       {"no parenthesis", std::nullopt},

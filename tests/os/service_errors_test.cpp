@@ -14,12 +14,18 @@ TEST(RegistryErrors, TheNumbersThatTheTextsShow) {
     ServiceError number;
   };
   const Case cases[] = {
-      {kErrorFileNotFound, 2},         {kErrorAccessDenied, 5},
-      {kErrorGenFailure, 31},          {kErrorInvalidParameter, 87},
-      {kErrorBadExeFormat, 193},       {kErrorServiceRequestTimeout, 1053},
-      {kErrorServiceAlreadyRunning, 1056}, {kErrorServiceDoesNotExist, 1060},
-      {kErrorServiceNotActive, 1062},  {kErrorFailedServiceControllerConnect, 1063},
-      {kErrorServiceExists, 1073},     {kErrorFileCorrupt, 1392},
+      {kErrorFileNotFound, 2},
+      {kErrorAccessDenied, 5},
+      {kErrorGenFailure, 31},
+      {kErrorInvalidParameter, 87},
+      {kErrorBadExeFormat, 193},
+      {kErrorServiceRequestTimeout, 1053},
+      {kErrorServiceAlreadyRunning, 1056},
+      {kErrorServiceDoesNotExist, 1060},
+      {kErrorServiceNotActive, 1062},
+      {kErrorFailedServiceControllerConnect, 1063},
+      {kErrorServiceExists, 1073},
+      {kErrorFileCorrupt, 1392},
   };
   for (const Case& c : cases) EXPECT_EQ(c.error, c.number);
 }
@@ -30,12 +36,9 @@ TEST(RegistryErrors, FromSystemErrors) {
     ServiceError registry, start;
   };
   const Case cases[] = {
-      {EACCES, kErrorAccessDenied, kErrorAccessDenied},
-      {EPERM, kErrorAccessDenied, kErrorAccessDenied},
-      {EROFS, kErrorAccessDenied, kErrorServiceRequestTimeout},
-      {ENOENT, kErrorFileNotFound, kErrorFileNotFound},
-      {ENOEXEC, kErrorGenFailure, kErrorBadExeFormat},
-      {EIO, kErrorGenFailure, kErrorServiceRequestTimeout},
+      {EACCES, kErrorAccessDenied, kErrorAccessDenied},         {EPERM, kErrorAccessDenied, kErrorAccessDenied},
+      {EROFS, kErrorAccessDenied, kErrorServiceRequestTimeout}, {ENOENT, kErrorFileNotFound, kErrorFileNotFound},
+      {ENOEXEC, kErrorGenFailure, kErrorBadExeFormat},          {EIO, kErrorGenFailure, kErrorServiceRequestTimeout},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.system_error);

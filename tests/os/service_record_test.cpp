@@ -39,17 +39,17 @@ TEST(ServiceRecord, AnythingButAWholeValidRecordIsRefused) {
     return text;
   };
   const std::string cases[] = {
-      good.substr(0, good.size() - 1),        // cut before its last line ends
-      without("pid=4242\n"),                   // a field missing
+      good.substr(0, good.size() - 1),  // cut before its last line ends
+      without("pid=4242\n"),            // a field missing
       without("name=TavroHelper\n"),
       without("state=4\n"),
-      replaced("state=4", "state=5"),          // no such state
+      replaced("state=4", "state=5"),  // no such state
       replaced("state=4", "state=0"),
       replaced("pid=4242", "pid=-1"),
       replaced("pid=4242", "pid=42x"),
       replaced("start=auto", "start=boot"),
       replaced("name=TavroHelper", "name=../etc"),  // a name that is no file name
-      good + "owner=root\n",                   // an unknown field
+      good + "owner=root\n",                        // an unknown field
       good + "no equals sign\n",
       without("arg=/opt/TAVRO/TAVRO.exe\narg=--service\narg=a b\n"),  // no command
       "",

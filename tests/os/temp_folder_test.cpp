@@ -43,12 +43,24 @@ TEST(OwnFolderReady, MadeWhenMissingAndOnlyAPrivateFolderOfTheOwnerCounts) {
   } cases[] = {
       {"missing", [](auto&, auto&) {}, me, true},
       {"own and private", [](auto& at, auto&) { ::mkdir(at.c_str(), 0700); }, me, true},
-      {"own, readable by others", [](auto& at, auto&) { ::mkdir(at.c_str(), 0755); ::chmod(at.c_str(), 0755); }, me,
-       true},
-      {"writable by the group", [](auto& at, auto&) { ::mkdir(at.c_str(), 0700); ::chmod(at.c_str(), 0770); }, me,
-       false},
-      {"writable by everyone", [](auto& at, auto&) { ::mkdir(at.c_str(), 0700); ::chmod(at.c_str(), 01777); }, me,
-       false},
+      {"own, readable by others",
+       [](auto& at, auto&) {
+         ::mkdir(at.c_str(), 0755);
+         ::chmod(at.c_str(), 0755);
+       },
+       me, true},
+      {"writable by the group",
+       [](auto& at, auto&) {
+         ::mkdir(at.c_str(), 0700);
+         ::chmod(at.c_str(), 0770);
+       },
+       me, false},
+      {"writable by everyone",
+       [](auto& at, auto&) {
+         ::mkdir(at.c_str(), 0700);
+         ::chmod(at.c_str(), 01777);
+       },
+       me, false},
       {"another user's", [](auto& at, auto&) { ::mkdir(at.c_str(), 0700); }, other, false},
       {"a link to an own folder",
        [](auto& at, auto& beside) {

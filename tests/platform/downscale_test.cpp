@@ -16,14 +16,11 @@ TEST(Downscale, SizesForTheStreamedMaximum) {
     PictureSize expected;
   };
   const Case cases[] = {
-      {1920, 1080, {1600, 900}},
-      {1280, 1024, {1125, 900}},
-      {3840, 1600, {1600, 666}},
-      {3000, 2000, {1350, 900}},  // 3000 * 0.45f is exactly 1350 in single precision
-      {1366, 768, {1366, 768}},   // never enlarged
-      {800, 600, {800, 600}},
-      {100000, 1, {1600, 1}},     // a side that would become 0 is raised to 1
-      {1, 100000, {1, 899}},      // 100000 * (900 / 100000.0f) falls just short of 900
+      {1920, 1080, {1600, 900}}, {1280, 1024, {1125, 900}},
+      {3840, 1600, {1600, 666}}, {3000, 2000, {1350, 900}},  // 3000 * 0.45f is exactly 1350 in single precision
+      {1366, 768, {1366, 768}},                              // never enlarged
+      {800, 600, {800, 600}},    {100000, 1, {1600, 1}},     // a side that would become 0 is raised to 1
+      {1, 100000, {1, 899}},                                 // 100000 * (900 / 100000.0f) falls just short of 900
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scaled_size(c.width, c.height, 1600, 900), c.expected) << c.width << "x" << c.height;
@@ -119,10 +116,9 @@ TEST(Downscale, EveryPixelAsSpecified) {
     std::size_t width, height, max_width, max_height, padding;
   };
   const Case cases[] = {
-      {1920, 1080, 1600, 900, 0}, {1280, 1024, 1600, 900, 0}, {3840, 1600, 1600, 900, 0},
-      {3000, 2000, 1600, 900, 0}, {2560, 1440, 1600, 900, 12}, {1366, 768, 1600, 900, 8},
-      {17, 5, 1600, 900, 4},      {9, 3, 1600, 900, 0},        {33, 20, 16, 16, 0},
-      {40, 7, 24, 7, 0},          {1, 1, 1600, 900, 0},        {2, 1000, 1600, 900, 0},
+      {1920, 1080, 1600, 900, 0},  {1280, 1024, 1600, 900, 0}, {3840, 1600, 1600, 900, 0}, {3000, 2000, 1600, 900, 0},
+      {2560, 1440, 1600, 900, 12}, {1366, 768, 1600, 900, 8},  {17, 5, 1600, 900, 4},      {9, 3, 1600, 900, 0},
+      {33, 20, 16, 16, 0},         {40, 7, 24, 7, 0},          {1, 1, 1600, 900, 0},       {2, 1000, 1600, 900, 0},
   };
   for (const Case& c : cases) {
     std::size_t row_bytes = c.width * 4 + c.padding;
@@ -182,7 +178,8 @@ TEST(Downscale, VectorPathAtEveryWidthAsSpecified) {
 TEST(Downscale, RowsWithinTheSourceRowsThatArrived) {
   Downscaler downscaler({1920, 1080}, {1600, 900});
   // Output row y comes from source row floor(1.2 y): rows 0-4 from 0-4, row 5 from row 6.
-  const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 1}, {5, 5}, {6, 5}, {7, 6}, {1079, 900}, {1080, 900}};
+  const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 1},      {5, 5},     {6, 5},
+                                                       {7, 6}, {1079, 900}, {1080, 900}};
   for (auto [source_rows, rows] : cases) EXPECT_EQ(downscaler.rows_within(source_rows), rows) << source_rows;
 }
 
@@ -204,7 +201,7 @@ TEST(Downscale, PlanesOfWholeScreensAsLibjpegMakesThem) {
     std::size_t width, height;
   };
   const Case cases[] = {{1920, 1080}, {1280, 720}, {2560, 1440}, {3840, 2160}, {1280, 1024}, {3840, 1600},
-                        {1366, 768},  {1351, 901}, {17, 5},      {1, 1},       {2, 1000},   {1000, 2}};
+                        {1366, 768},  {1351, 901}, {17, 5},      {1, 1},       {2, 1000},    {1000, 2}};
   for (const Case& c : cases) {
     auto pixels = noise(c.width * c.height * 4, static_cast<unsigned>(c.width + c.height));
     auto rgb = downscale_bgra_to_rgb(pixels, c.width, c.height, 1600, 900);
@@ -249,7 +246,8 @@ TEST(Downscale, ChosenRgbBytesOfThePlanesPicture) {
   downscaler.sample_rgb_bytes(offsets);
   ASSERT_EQ(downscaler.rgb_sample_count(), offsets.size() - 1);
   YccFrame ycc = scaled_planes(downscaler, pixels, 2560 * 4);
-  for (std::size_t i = 0; i + 1 < offsets.size(); ++i) ASSERT_EQ(ycc.rgb_samples[i], rgb->rgb[offsets[i]]) << offsets[i];
+  for (std::size_t i = 0; i + 1 < offsets.size(); ++i)
+    ASSERT_EQ(ycc.rgb_samples[i], rgb->rgb[offsets[i]]) << offsets[i];
 }
 
 }  // namespace

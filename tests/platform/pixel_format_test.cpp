@@ -81,11 +81,11 @@ TEST(PixelFormat, ImageByteOrderIsFollowed) {
 
 TEST(PixelFormat, LayoutsThatCannotBeConverted) {
   const PixelLayout refused[] = {
-      {.bits_per_pixel = 8, .red_mask = 0xe0, .green_mask = 0x1c, .blue_mask = 0x03},         // 8 bits a pixel
-      {.bits_per_pixel = 24, .red_mask = 0xff0000, .green_mask = 0xff00, .blue_mask = 0xff},  // packed 24 bits
-      {.bits_per_pixel = 16, .red_mask = 0, .green_mask = 0x07e0, .blue_mask = 0x001f},       // no red
-      {.bits_per_pixel = 16, .red_mask = 0xf800, .green_mask = 0x0fe0, .blue_mask = 0x001f},  // overlapping
-      {.bits_per_pixel = 16, .red_mask = 0xf100, .green_mask = 0x07e0, .blue_mask = 0x001f},  // not contiguous
+      {.bits_per_pixel = 8, .red_mask = 0xe0, .green_mask = 0x1c, .blue_mask = 0x03},           // 8 bits a pixel
+      {.bits_per_pixel = 24, .red_mask = 0xff0000, .green_mask = 0xff00, .blue_mask = 0xff},    // packed 24 bits
+      {.bits_per_pixel = 16, .red_mask = 0, .green_mask = 0x07e0, .blue_mask = 0x001f},         // no red
+      {.bits_per_pixel = 16, .red_mask = 0xf800, .green_mask = 0x0fe0, .blue_mask = 0x001f},    // overlapping
+      {.bits_per_pixel = 16, .red_mask = 0xf100, .green_mask = 0x07e0, .blue_mask = 0x001f},    // not contiguous
       {.bits_per_pixel = 16, .red_mask = 0x1f0000, .green_mask = 0x07e0, .blue_mask = 0x001f},  // beyond the pixel
       {.bits_per_pixel = 32, .red_mask = 0xffff8000, .green_mask = 0x7f80, .blue_mask = 0x7f},  // 17-bit red
   };

@@ -107,8 +107,8 @@ class InputWatcher {
   explicit InputWatcher(Display* display) : display_(display) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                            KeyReleaseMask | StructureNotifyMask;
+    attributes.event_mask =
+        PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
     window_ = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1920, 1080, 0, CopyFromParent, InputOutput,
                             CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
     XMapRaised(display, window_);

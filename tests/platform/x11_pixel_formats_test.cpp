@@ -28,7 +28,8 @@ constexpr unsigned kHeight = 480;
 void show_pixel_values(Display* display, const std::function<unsigned long(unsigned x, unsigned y)>& value) {
   int screen = DefaultScreen(display);
   unsigned depth = static_cast<unsigned>(DefaultDepth(display, screen));
-  XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0, nullptr, kWidth, kHeight, 32, 0);
+  XImage* image =
+      XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0, nullptr, kWidth, kHeight, 32, 0);
   ASSERT_NE(image, nullptr);
   image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * kHeight, 1));
   for (unsigned y = 0; y < kHeight; ++y) {

@@ -113,7 +113,8 @@ TEST_F(ThreadDisplays, SharedImageReadsTheScreenInBandsOrWhole) {
     bool same = true;
     for (std::size_t y = 0; y < 1080 && same; ++y) {
       for (std::size_t x = 0; x < 960 && same; ++x) {
-        same = std::memcmp(image->pixels() + y * image->row_bytes() + x * 4, &picture_[(y * 1920 + 960 + x) * 4], 3) == 0;
+        same =
+            std::memcmp(image->pixels() + y * image->row_bytes() + x * 4, &picture_[(y * 1920 + 960 + x) * 4], 3) == 0;
       }
     }
     EXPECT_TRUE(same) << (banded ? "in bands" : "whole");

@@ -55,7 +55,10 @@ HttpReply json_reply(std::uint16_t status, const std::string& body) { return Htt
 
 std::string enroll_body(const std::string& device_id, const std::string& address, const std::string& partner_id,
                         const std::string& token) {
-  Json body{{"device_token", token}, {"device_id", device_id}, {"partner_id", partner_id}, {"assigned_ip", address},
+  Json body{{"device_token", token},
+            {"device_id", device_id},
+            {"partner_id", partner_id},
+            {"assigned_ip", address},
             {"server_pubkey", wg::key_to_base64(wg::test::pc_config().peer_public_key.array())},
             {"endpoint", "192.168.1.1:51824"}};
   return body.dump();
@@ -64,36 +67,34 @@ std::string enroll_body(const std::string& device_id, const std::string& address
 FakeRelayClient::FakeRelayClient()
     : protection(std::make_unique<os::UserProtection>(home / "protect.key", os::process_owner())),
       folder(home / "data"),
-      parts_(make_relay(folder, "https://relay.test/", [this] { ++repaints; },
-                        RelayEnvironment{
-                            .agent = relay.transport(),
-                            .now = [this] { return clock.now(); },
-                            .sleep = [this](std::chrono::milliseconds pause) { sleeps.push_back(pause); },
-                            .local_ipv4 = [this] { return local_address; },
-                            .resolve =
-                                [](std::string_view text) -> std::optional<wg::UdpEndpoint> {
-                              // Numeric endpoints only: a test resolves no names.
-                              auto colon = text.rfind(':');
-                              if (colon == std::string_view::npos) return std::nullopt;
-                              auto address = wg::parse_ipv4_address(text.substr(0, colon));
-                              auto port = wg::parse_unsigned_at_most(text.substr(colon + 1), 65535);
-                              if (!address || !port) return std::nullopt;
-                              return wg::UdpEndpoint{*address, static_cast<std::uint16_t>(*port)};
-                            },
-                            .start_engine =
-                                [this](wg::WireGuardConfig config, std::vector<wg::UdpEndpoint> candidates,
-                                       Sender<wg::TunnelDatagram> datagrams)
-                                -> std::expected<std::shared_ptr<wg::WireGuardEngine>, std::string> {
-                              started.push_back(config);
-                              started_candidates.push_back(candidates);
-                              if (engine_failure) return std::unexpected(*engine_failure);
-                              if (candidates.empty()) candidates.push_back(wg::test::kHubEndpoint);
-                              return wg::make_engine(std::move(config), std::move(candidates), std::move(datagrams),
-                                                     wg::EngineIo{network.bind(wg::test::kPcEndpoint),
-                                                                  clock.engine_clock(), {}});
-                            },
-                            .protection = nullptr,
-                        })) {
+      parts_(make_relay(
+          folder, "https://relay.test/", [this] { ++repaints; },
+          RelayEnvironment{
+              .agent = relay.transport(),
+              .now = [this] { return clock.now(); },
+              .sleep = [this](std::chrono::milliseconds pause) { sleeps.push_back(pause); },
+              .local_ipv4 = [this] { return local_address; },
+              .resolve = [](std::string_view text) -> std::optional<wg::UdpEndpoint> {
+                // Numeric endpoints only: a test resolves no names.
+                auto colon = text.rfind(':');
+                if (colon == std::string_view::npos) return std::nullopt;
+                auto address = wg::parse_ipv4_address(text.substr(0, colon));
+                auto port = wg::parse_unsigned_at_most(text.substr(colon + 1), 65535);
+                if (!address || !port) return std::nullopt;
+                return wg::UdpEndpoint{*address, static_cast<std::uint16_t>(*port)};
+              },
+              .start_engine = [this](wg::WireGuardConfig config, std::vector<wg::UdpEndpoint> candidates,
+                                     Sender<wg::TunnelDatagram> datagrams)
+                  -> std::expected<std::shared_ptr<wg::WireGuardEngine>, std::string> {
+                started.push_back(config);
+                started_candidates.push_back(candidates);
+                if (engine_failure) return std::unexpected(*engine_failure);
+                if (candidates.empty()) candidates.push_back(wg::test::kHubEndpoint);
+                return wg::make_engine(std::move(config), std::move(candidates), std::move(datagrams),
+                                       wg::EngineIo{network.bind(wg::test::kPcEndpoint), clock.engine_clock(), {}});
+              },
+              .protection = nullptr,
+          })) {
   parts_.state->env.protection = protection.get();
   parts_.state->files.protection = protection.get();
 }

@@ -44,10 +44,13 @@ TEST(PartnerIdInReplies, NineDigitsAfterBlanksAreRemoved) {
     std::optional<std::uint32_t> id;
   };
   const std::vector<Row> rows = {
-      {"012345678", 12345678},  {123456789, 123456789}, {"012 345 678", 12345678}, {"000000000", 0},
-      {12345678, std::nullopt}, {"12345678", std::nullopt}, {"0123456789", std::nullopt},
-      {"012\t345678", std::nullopt}, {"01234567x", std::nullopt}, {123456789.0, std::nullopt},
-      {-12345678, std::nullopt}, {true, std::nullopt}, {nullptr, std::nullopt}, {Json::array({1}), std::nullopt},
+      {"012345678", 12345678},      {123456789, 123456789},
+      {"012 345 678", 12345678},    {"000000000", 0},
+      {12345678, std::nullopt},     {"12345678", std::nullopt},
+      {"0123456789", std::nullopt}, {"012\t345678", std::nullopt},
+      {"01234567x", std::nullopt},  {123456789.0, std::nullopt},
+      {-12345678, std::nullopt},    {true, std::nullopt},
+      {nullptr, std::nullopt},      {Json::array({1}), std::nullopt},
       {"٠١٢٣٤٥٦٧٨", std::nullopt},
   };
   for (const Row& row : rows) {
@@ -154,11 +157,11 @@ TEST(EnrollReplyChecks, OptionalMembersFallBackWithoutFailing) {
 
 TEST(EnrollReplyChecks, AssignedAddressesInsideTheRelayNetworkOnly) {
   for (auto [text, allowed] : std::vector<std::pair<std::string, bool>>{{"10.10.0.2", true},
-                                                                       {"10.10.255.254", true},
-                                                                       {"10.10.0.1", false},
-                                                                       {"10.10.0.0", false},
-                                                                       {"10.10.255.255", false},
-                                                                       {"10.11.0.5", false}}) {
+                                                                        {"10.10.255.254", true},
+                                                                        {"10.10.0.1", false},
+                                                                        {"10.10.0.0", false},
+                                                                        {"10.10.255.255", false},
+                                                                        {"10.11.0.5", false}}) {
     EXPECT_EQ(assigned_address_allowed(ip(text)), allowed) << text;
   }
 }
@@ -180,7 +183,9 @@ struct ConnectRow {
   std::optional<RelayError> error;
 };
 
-Json good_connect() { return {{"you_online", true}, {"partner_ip", "10.10.3.7"}, {"port", 51820}, {"protocols", {"udp"}}}; }
+Json good_connect() {
+  return {{"you_online", true}, {"partner_ip", "10.10.3.7"}, {"port", 51820}, {"protocols", {"udp"}}};
+}
 
 TEST(ConnectReplyChecks, TheFirstFailingCheckDecides) {
   const RelayError bad{RelayError::BadReply{}};
@@ -256,7 +261,8 @@ TEST(RelayRequest, OutcomesByAnswer) {
 
 TEST(RelayRequest, DeeplyNestedRepliesAreReadWithoutHarm) {
   ScriptedRelay relay;
-  relay.script("GET /health", json_reply(200, std::string(kMaxReplyBytes / 2, '[') + std::string(kMaxReplyBytes / 2, ']')));
+  relay.script("GET /health",
+               json_reply(200, std::string(kMaxReplyBytes / 2, '[') + std::string(kMaxReplyBytes / 2, ']')));
   auto outcome = relay_request(make_http_client("https://relay.test", relay.transport()), "GET", "/health");
   ASSERT_TRUE(outcome);
   EXPECT_TRUE((*outcome)->is_array());

@@ -264,8 +264,9 @@ TEST(Enrollment, BadRepliesAreTriedAgain) {
     FakeRelayClient client;
     client.relay.script("POST /enroll", json_reply(200, body));
     ASSERT_TRUE(relay_startup(client.state()));
-    EXPECT_EQ(client.relay_state(),
-              RelayState{RelayState::Retrying{"The relay server sent an answer TAVRO can't read. Trying again in 1 s."}});
+    EXPECT_EQ(
+        client.relay_state(),
+        RelayState{RelayState::Retrying{"The relay server sent an answer TAVRO can't read. Trying again in 1 s."}});
   }
   FakeRelayClient empty;
   empty.relay.script("POST /enroll", json_reply(204, ""));
@@ -370,7 +371,8 @@ TEST(Import, NoticesQuoteTheLineAndCutOnlySecretKeys) {
        "Can't read the line \"PrivateKey " + cut + " (mine)\""},
       {"a 44-character key-like value", "[Peer]\nPresharedKey: " + long_run + "\n",
        "Can't read the line \"PresharedKey: " + long_run.substr(0, 4) + "…\""},
-      {"a private key with a slip", "[Interface]\nPrivateKey = " + key + "x\n", "\"" + cut + "\" is not a WireGuard key"},
+      {"a private key with a slip", "[Interface]\nPrivateKey = " + key + "x\n",
+       "\"" + cut + "\" is not a WireGuard key"},
       {"a pre-shared key with a slip", interface + "[Peer]\nPresharedKey = " + key + "!\n",
        "\"" + cut + "\" is not a WireGuard key"},
       {"the hub's public key with a slip", interface + "[Peer]\nPublicKey = " + hub_key + "!\n",
@@ -544,9 +546,7 @@ TEST(RelayThread, EndsWhenTheWindowAndTheSessionHaveLetGo) {
   std::thread thread([&] { relay_thread_main(client->state()); });
   std::shared_ptr<wg::WireGuardEngine> engine;
   while (!(engine = client->engine())) std::this_thread::sleep_for(1ms);
-  {
-    RelayHandle dropped = std::move(client->handle());
-  }
+  { RelayHandle dropped = std::move(client->handle()); }
   thread.join();
   EXPECT_TRUE(engine->stop.load());
   EXPECT_TRUE(std::filesystem::exists(client->folder / kLockFileName));

@@ -63,19 +63,22 @@ class TestServer {
   // both does, and keeps the protocols the client offered.
   void offer_http2() {
     SSL_CTX* context = static_cast<httplib::SSLServer&>(*server_).ssl_context();
-    SSL_CTX_set_alpn_select_cb(context, [](SSL*, const unsigned char** chosen, unsigned char* chosen_length,
-                                           const unsigned char* offer, unsigned int offer_length, void* self) {
-      static constexpr unsigned char kOurs[] = "\x02h2\x08http/1.1";
-      auto* server = static_cast<TestServer*>(self);
-      server->offered_protocols.clear();
-      for (unsigned int at = 0; at < offer_length; at += 1 + offer[at]) {
-        if (!server->offered_protocols.empty()) server->offered_protocols += ",";
-        server->offered_protocols.append(reinterpret_cast<const char*>(offer + at + 1), offer[at]);
-      }
-      int found = SSL_select_next_proto(const_cast<unsigned char**>(chosen), chosen_length, kOurs, sizeof kOurs - 1,
-                                        offer, offer_length);
-      return found == OPENSSL_NPN_NEGOTIATED ? SSL_TLSEXT_ERR_OK : SSL_TLSEXT_ERR_NOACK;
-    }, this);
+    SSL_CTX_set_alpn_select_cb(
+        context,
+        [](SSL*, const unsigned char** chosen, unsigned char* chosen_length, const unsigned char* offer,
+           unsigned int offer_length, void* self) {
+          static constexpr unsigned char kOurs[] = "\x02h2\x08http/1.1";
+          auto* server = static_cast<TestServer*>(self);
+          server->offered_protocols.clear();
+          for (unsigned int at = 0; at < offer_length; at += 1 + offer[at]) {
+            if (!server->offered_protocols.empty()) server->offered_protocols += ",";
+            server->offered_protocols.append(reinterpret_cast<const char*>(offer + at + 1), offer[at]);
+          }
+          int found = SSL_select_next_proto(const_cast<unsigned char**>(chosen), chosen_length, kOurs, sizeof kOurs - 1,
+                                            offer, offer_length);
+          return found == OPENSSL_NPN_NEGOTIATED ? SSL_TLSEXT_ERR_OK : SSL_TLSEXT_ERR_NOACK;
+        },
+        this);
   }
 
   int port = 0;
@@ -114,7 +117,8 @@ TEST(RelayHttp, EveryStatusOfTheTableIsAnHttpErrorWithItsText) {
       {418, "The relay server had a problem (error 418)."},
   };
   int status = 0;
-  TestServer server("relay", [&](const auto&, auto& response) { reply_json(response, status, R"({"device_token":"x"})"); });
+  TestServer server("relay",
+                    [&](const auto&, auto& response) { reply_json(response, status, R"({"device_token":"x"})"); });
   for (const Row& row : rows) {
     SCOPED_TRACE(row.status);
     status = row.status;
@@ -250,10 +254,13 @@ TEST(RelayHttp, TransportFaults) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TestServer server(row.cert, [&](const auto&, auto& response) {
-      std::this_thread::sleep_for(row.delay);
-      reply_json(response, 200, R"({"ok":true})");
-    }, row.tls);
+    TestServer server(
+        row.cert,
+        [&](const auto&, auto& response) {
+          std::this_thread::sleep_for(row.delay);
+          reply_json(response, 200, R"({"ok":true})");
+        },
+        row.tls);
     std::string url = row.scheme + "://relay.tavro.invalid:" + std::to_string(server.port);
     auto outcome = relay_request(make_token_client(url, "tok-secret-123", curl_transport(400ms)), "GET", "/me");
     ASSERT_FALSE(outcome);
@@ -273,8 +280,8 @@ TEST(RelayHttp, ARefusedConnectionIsATransportError) {
     TestServer gone("relay", [](const auto&, auto&) {});
     port = gone.port;
   }
-  auto outcome = relay_request(make_http_client("https://relay.tavro.invalid:" + std::to_string(port), curl_transport()),
-                               "GET", "/health");
+  auto outcome = relay_request(
+      make_http_client("https://relay.tavro.invalid:" + std::to_string(port), curl_transport()), "GET", "/health");
   ASSERT_FALSE(outcome);
   const auto* transport = std::get_if<RelayError::Transport>(&outcome.error().error);
   ASSERT_NE(transport, nullptr);
@@ -296,7 +303,8 @@ TEST(RelayHttp, EnrollRepliesAreCheckedAsTheyArrive) {
   ASSERT_TRUE(good);
   EXPECT_EQ(good->identity.partner_id, 12345678u);
   EXPECT_EQ(good->endpoint, kDefaultHubEndpoint);
-  auto broken = enroll_with(R"({"device_token":"t","device_id":"d\u0007","partner_id":"012345678","assigned_ip":"10.10.0.9"})");
+  auto broken =
+      enroll_with(R"({"device_token":"t","device_id":"d\u0007","partner_id":"012345678","assigned_ip":"10.10.0.9"})");
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(), RelayError{RelayError::BadReply{}});
 }

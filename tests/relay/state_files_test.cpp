@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +54,8 @@ TEST_F(Files, AnythingElseCountsAsAbsent) {
 
 TEST_F(Files, AWriteReplacesTheWholeFileAndLeavesNothingBeside) {
   ASSERT_TRUE(write_protected_file(files, kConfigFileName, "old"));
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(::stat((*files.folder / kConfigFileName).c_str(), &before), 0);
   ASSERT_TRUE(write_protected_file(files, kConfigFileName, "new"));
   ASSERT_EQ(::stat((*files.folder / kConfigFileName).c_str(), &after), 0);
@@ -100,7 +101,8 @@ TEST(StateFilesForInvokingUser, AnElevatedRunMakesThemTheUsersOwn) {
   ASSERT_TRUE(write_protected_file(files, kDeviceFileName, "device_id=d\n"));
   auto lock = take_relay_lock(*files.folder, files.owner());
   ASSERT_TRUE(lock);
-  for (const auto& made : {home / "data", *files.folder, *files.folder / kDeviceFileName, *files.folder / kLockFileName}) {
+  for (const auto& made :
+       {home / "data", *files.folder, *files.folder / kDeviceFileName, *files.folder / kLockFileName}) {
     struct stat info {};
     ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
     EXPECT_EQ(info.st_uid, nobody.uid) << made;

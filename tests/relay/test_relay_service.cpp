@@ -134,8 +134,11 @@ class Relay {
     std::string token = "tok-" + std::to_string(number) + "-" + std::to_string(std::rand());
     char partner[16];
     std::snprintf(partner, sizeof partner, "%09u", device.partner_id);
-    json reply{{"device_token", token},   {"device_id", device.device_id}, {"partner_id", partner},
-               {"assigned_ip", device.ip}, {"server_pubkey", options_.hub_pub}};
+    json reply{{"device_token", token},
+               {"device_id", device.device_id},
+               {"partner_id", partner},
+               {"assigned_ip", device.ip},
+               {"server_pubkey", options_.hub_pub}};
     if (!options_.endpoint.empty()) reply["endpoint"] = options_.endpoint;
     devices_[token] = device;
     emit({{"event", "enrolled"}, {"partner_id", device.partner_id}, {"ip", device.ip}});
@@ -180,7 +183,8 @@ class Relay {
       return answer(response, 500, {{"error", "nft"}});
     }
     emit({{"event", "path"}, {"from", asking->second.ip}, {"to", partner->ip}});
-    answer(response, 200, {{"you_online", true}, {"partner_ip", partner->ip}, {"port", kPartnerPort}, {"protocols", {"udp"}}});
+    answer(response, 200,
+           {{"you_online", true}, {"partner_ip", partner->ip}, {"port", kPartnerPort}, {"protocols", {"udp"}}});
   }
 
  private:
@@ -219,14 +223,22 @@ Options parse_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string name = argv[i], value = argv[i + 1];
-    if (name == "--cert") options.cert = value;
-    else if (name == "--key") options.key = value;
-    else if (name == "--listen") options.listen = value;
-    else if (name == "--hub-if") options.hub_if = value;
-    else if (name == "--hub-pub") options.hub_pub = value;
-    else if (name == "--nft-table") options.nft_table = value;
-    else if (name == "--port") options.port = std::atoi(value.c_str());
-    else if (name == "--endpoint") options.endpoint = value;
+    if (name == "--cert")
+      options.cert = value;
+    else if (name == "--key")
+      options.key = value;
+    else if (name == "--listen")
+      options.listen = value;
+    else if (name == "--hub-if")
+      options.hub_if = value;
+    else if (name == "--hub-pub")
+      options.hub_pub = value;
+    else if (name == "--nft-table")
+      options.nft_table = value;
+    else if (name == "--port")
+      options.port = std::atoi(value.c_str());
+    else if (name == "--endpoint")
+      options.endpoint = value;
     else {
       std::cerr << "test-relay-service: unknown option " << name << "\n";
       std::exit(2);
@@ -287,7 +299,8 @@ int main(int argc, char** argv) {
   server.Get("/me", [&](const auto& request, auto& response) { relay.me(request, response); });
   server.Delete("/me", [&](const auto& request, auto& response) { relay.me(request, response); });
   server.Post("/connect", [&](const auto& request, auto& response) { relay.connect(request, response); });
-  server.Get("/health", [](const auto&, auto& response) { response.set_content(R"({"ok":true})", "application/json"); });
+  server.Get("/health",
+             [](const auto&, auto& response) { response.set_content(R"({"ok":true})", "application/json"); });
 
   if (!server.bind_to_port(options.listen, options.port)) {
     std::cerr << "test-relay-service: cannot listen on " << options.listen << ":" << options.port << "\n";

@@ -28,11 +28,17 @@ class XvfbServer {
     // same display numbers, and so the same compiled keymap file).
     std::vector<std::string> words;
     if (::getuid() == 0) {
-      words = {"unshare", "-m", "--propagation", "private", "sh", "-c",
-               "mount -t tmpfs -o mode=0755 tavro-xkb /var/lib/xkb && exec \"$@\"", "xvfb"};
+      words = {"unshare",
+               "-m",
+               "--propagation",
+               "private",
+               "sh",
+               "-c",
+               "mount -t tmpfs -o mode=0755 tavro-xkb /var/lib/xkb && exec \"$@\"",
+               "xvfb"};
     }
-    for (const char* word : {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                             "-noreset"}) {
+    for (const char* word :
+         {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset"}) {
       words.emplace_back(word);
     }
     if (const char* extra = std::getenv("XVFB_ARGS")) {

@@ -73,8 +73,8 @@ TEST(TunnelConfigText, ReadsTheUsualFile) {
 }
 
 TEST(TunnelConfigText, WritesTheTemplateAndReadsItBack) {
-  auto config = parse_tunnel_config("#deviceid=abc\r\n" + usual_file("PersistentKeepalive = +15\r\nPresharedKey=" +
-                                                                     kPreshared + "\r\n"));
+  auto config = parse_tunnel_config("#deviceid=abc\r\n" +
+                                    usual_file("PersistentKeepalive = +15\r\nPresharedKey=" + kPreshared + "\r\n"));
   ASSERT_TRUE(config) << config.error();
   std::string text = write_tunnel_config(*config);
   EXPECT_EQ(text, "# DeviceId = abc\n[Interface]\nPrivateKey = " + kPrivate +
@@ -91,13 +91,15 @@ TEST(TunnelConfigText, WritesTheTemplateAndReadsItBack) {
 
 TEST(TunnelConfigText, AllowedNetworksBelowEightFallBackToTheAddressSlashSixteen) {
   for (const char* allowed : {"0.0.0.0/0", "::/0, fd00::/8", "0.0.0.0/0, 1.0.0.0/7"}) {
-    auto config = parse_tunnel_config(file("Address = 10.10.4.2", std::string("Endpoint = h:1\nAllowedIPs = ") + allowed));
+    auto config =
+        parse_tunnel_config(file("Address = 10.10.4.2", std::string("Endpoint = h:1\nAllowedIPs = ") + allowed));
     ASSERT_TRUE(config) << allowed;
     EXPECT_EQ(config->allowed_ips, (std::vector<Ipv4Net>{{0x0A0A0402, 16}})) << allowed;
     EXPECT_NE(write_tunnel_config(*config).find("AllowedIPs = 10.10.4.2/16\n"), std::string::npos);
   }
-  auto config = parse_tunnel_config(file("Address = 10.10.4.2", "Endpoint = h:1\nAllowedIPs = 10.10.0.0/16, bad\n"
-                                                                 "AllowedIPs = 0.0.0.0/0, 192.168.50.0/24"));
+  auto config = parse_tunnel_config(file("Address = 10.10.4.2",
+                                         "Endpoint = h:1\nAllowedIPs = 10.10.0.0/16, bad\n"
+                                         "AllowedIPs = 0.0.0.0/0, 192.168.50.0/24"));
   EXPECT_EQ(config->allowed_ips, (std::vector<Ipv4Net>{{0x0A0A0000, 16}, {0xC0A83200, 24}}));
 }
 
@@ -111,7 +113,7 @@ TEST(TunnelConfigText, AddressTakesTheFirstIpv4PieceAndTheLastLineDecides) {
 }
 
 TEST(TunnelConfigText, KeepaliveValues) {
-  const std::pair<const char*, int> cases[] = {{"0", 25}, {"-5", 25}, {"70000", 25}, {"+15", 15}, {"", 25},
+  const std::pair<const char*, int> cases[] = {{"0", 25}, {"-5", 25}, {"70000", 25},    {"+15", 15}, {"", 25},
                                                {"+", 25}, {"1x", 25}, {"65535", 65535}, {"007", 7}};
   for (auto [value, expected] : cases) {
     auto config = parse_tunnel_config(usual_file(std::string("PersistentKeepalive = ") + value));
@@ -159,8 +161,7 @@ TEST(TunnelConfigText, MissingFieldsInOrder) {
 }
 
 TEST(TunnelConfigText, KeyErrorsEndTheParseAndQuoteSecretsShortly) {
-  EXPECT_EQ(error_of(file("Address = 10.1.1.1", "PublicKey = abc\nEndpoint = h:1")),
-            "\"abc\" is not a WireGuard key");
+  EXPECT_EQ(error_of(file("Address = 10.1.1.1", "PublicKey = abc\nEndpoint = h:1")), "\"abc\" is not a WireGuard key");
   std::string secret = kPrivate.substr(0, 43);
   EXPECT_EQ(error_of("[Interface]\nPrivateKey = " + secret + "\n"),
             "\"" + secret.substr(0, 4) + "…\" is not a WireGuard key");

@@ -111,7 +111,8 @@ TEST_F(CookieExchange, TheSecretIsRenewedAfter120sAndTheJarUsesACookieFor120s) {
   // The jar stops using the cookie once it is more than 120 s old.
   crypto::Bytes stale = initiation(5, kStart + 121s + 120s + 1ms);
   EXPECT_EQ(crypto::Bytes(stale.begin() + 132, stale.end()), crypto::Bytes(16, 0));
-  EXPECT_EQ(crypto::Bytes(jar.last_mac1->begin(), jar.last_mac1->end()), crypto::Bytes(stale.begin() + 116, stale.begin() + 132));
+  EXPECT_EQ(crypto::Bytes(jar.last_mac1->begin(), jar.last_mac1->end()),
+            crypto::Bytes(stale.begin() + 116, stale.begin() + 132));
 }
 
 TEST(InitiationLoad, MoreThanTwentyInASecondIsLoadUntilAQuietSecond) {

@@ -51,12 +51,14 @@ std::vector<Wire> sent_matching(const TunnelPair& pair, const std::function<bool
 }
 
 std::vector<Wire> initiations_from(const TunnelPair& pair, const UdpEndpoint& from) {
-  return sent_matching(pair, [&](const Wire& w) { return w.from == from && is_type(w, MessageType::HandshakeInitiation); });
+  return sent_matching(pair,
+                       [&](const Wire& w) { return w.from == from && is_type(w, MessageType::HandshakeInitiation); });
 }
 
 // An inner packet from the hub side, built by the test, through the hub's current session.
 bool hub_sends_inner(TunnelPair& pair, crypto::ByteView packet) {
-  return pair.hub.engine->state.with([&](EngineState& state) { return send_transport_packet(*pair.hub.engine, state, packet); });
+  return pair.hub.engine->state.with(
+      [&](EngineState& state) { return send_transport_packet(*pair.hub.engine, state, packet); });
 }
 
 // What the hub opens of a transport datagram the PC sent, without delivering it.
@@ -264,9 +266,10 @@ TEST_F(PcAsResponder, AHubUnderLoadAnsweringTheResponseWithACookieGetsMac2OnTheN
   };
   crypto::Bytes response = responses().at(0).bytes;
   CookieChecker hub_cookies;
-  pair.network.inject(kHubEndpoint, kPcEndpoint,
-                      cookie_reply(hub_cookies.cookie_for(kPcEndpoint, pair.clock.now()), parse_response(response)->sender_index,
-                                   crypto::ByteView(response).subspan(60, 16), hub.keys.cookie_out));
+  pair.network.inject(
+      kHubEndpoint, kPcEndpoint,
+      cookie_reply(hub_cookies.cookie_for(kPcEndpoint, pair.clock.now()), parse_response(response)->sender_index,
+                   crypto::ByteView(response).subspan(60, 16), hub.keys.cookie_out));
   pair.pc.turn();
   pair.clock.advance(5s);
   pair.network.clear_sent();
@@ -313,8 +316,9 @@ TEST_F(Established, InnerPacketsThatAreNotForThisPcAreDropped) {
   };
   crypto::Bytes fragment = from(kHubAddress, kPcAddress);
   fragment[6] |= 0x20;
-  for (const crypto::Bytes& packet : {from(kHubAddress, test::ipv4(10, 10, 0, 3)), from(test::ipv4(10, 11, 0, 1), kPcAddress),
-                                      fragment, crypto::Bytes{0x45, 0, 0}}) {
+  for (const crypto::Bytes& packet :
+       {from(kHubAddress, test::ipv4(10, 10, 0, 3)), from(test::ipv4(10, 11, 0, 1), kPcAddress), fragment,
+        crypto::Bytes{0x45, 0, 0}}) {
     ASSERT_TRUE(hub_sends_inner(pair, packet));
   }
   ASSERT_TRUE(hub_sends_inner(pair, from(kHubAddress, kPcAddress)));
@@ -368,7 +372,7 @@ TEST_F(Established, HubPingTimedOnlyByItsOwnReplyFromItsDestination) {
   pair.network.drop_if({});
   pair.clock.advance(120ms);
   ASSERT_TRUE(hub_sends_inner(pair, answer(test::ipv4(10, 10, 0, 9), 2)));  // another source
-  ASSERT_TRUE(hub_sends_inner(pair, answer(kHubAddress, 1)));             // an older ping
+  ASSERT_TRUE(hub_sends_inner(pair, answer(kHubAddress, 1)));               // an older ping
   pair.pc.turn();
   pair.pc.turn();
   EXPECT_EQ(pair.pc.status().ping_ms, 0u);
@@ -410,9 +414,16 @@ TEST_F(Established, MalformedDatagramsChangeNothing) {
   crypto::Bytes truncated(good.begin(), good.begin() + 31);
   crypto::Bytes cookie(64, 0);
   cookie[0] = 3;
-  const crypto::Bytes bad[] = {changed(good, 1, 1),  changed(good, 4, good[4] ^ 1), changed(good, 20, good[20] ^ 1),
-                               changed(good, good.size() - 1, 0), truncated, cookie, changed(initiation, 0, 2),
-                               changed(initiation, 130, 0), crypto::Bytes{4, 0, 0}, crypto::Bytes{}};
+  const crypto::Bytes bad[] = {changed(good, 1, 1),
+                               changed(good, 4, good[4] ^ 1),
+                               changed(good, 20, good[20] ^ 1),
+                               changed(good, good.size() - 1, 0),
+                               truncated,
+                               cookie,
+                               changed(initiation, 0, 2),
+                               changed(initiation, 130, 0),
+                               crypto::Bytes{4, 0, 0},
+                               crypto::Bytes{}};
   WireGuardStatus before = pair.pc.status();
   for (const crypto::Bytes& datagram : bad) pair.network.inject(test::kNowhere, kPcEndpoint, datagram);
   pair.network.clear_sent();
@@ -438,8 +449,9 @@ TEST_F(Established, KeepalivesOnlyWhenNothingElseWentOut) {
   WireGuardConfig config = test::pc_config();
   config.persistent_keepalive = 5;
   TunnelPair quick;
-  quick.pc.engine = make_engine(config, {kHubEndpoint}, Sender<TunnelDatagram>(quick.pc.engine->datagrams),
-                                EngineIo{quick.network.bind({kPcEndpoint.address, 40001}), quick.clock.engine_clock(), {}});
+  quick.pc.engine =
+      make_engine(config, {kHubEndpoint}, Sender<TunnelDatagram>(quick.pc.engine->datagrams),
+                  EngineIo{quick.network.bind({kPcEndpoint.address, 40001}), quick.clock.engine_clock(), {}});
   quick.step();
   ASSERT_TRUE(quick.pc.state().sessions.current);
   quick.run_for(30s);
@@ -454,9 +466,8 @@ TEST_F(Established, KeepalivesOnlyWhenNothingElseWentOut) {
 TEST_F(Established, SessionsExpireAtOneHundredEighty) {
   pair.network.drop_if([](const Wire& w) { return is_type(w, MessageType::HandshakeInitiation); });
   run_to(179s);
-  pair.network.drop_if([](const Wire& w) {
-    return is_type(w, MessageType::HandshakeInitiation) || w.from == kHubEndpoint;
-  });
+  pair.network.drop_if(
+      [](const Wire& w) { return is_type(w, MessageType::HandshakeInitiation) || w.from == kHubEndpoint; });
   ASSERT_TRUE(send_to_pc(pair, bytes_of("late")));
   crypto::Bytes late = pair.network.sent().back().bytes;
   run_to(180s);
@@ -473,7 +484,8 @@ TEST_F(Established, SessionsExpireAtOneHundredEighty) {
 }
 
 TEST_F(Established, RekeyAfterOneHundredTwentyKeepsThePreviousSessionReadable) {
-  pair.network.drop_if([](const Wire& w) { return w.from == kHubEndpoint && is_type(w, MessageType::HandshakeInitiation); });
+  pair.network.drop_if(
+      [](const Wire& w) { return w.from == kHubEndpoint && is_type(w, MessageType::HandshakeInitiation); });
   std::uint32_t first = pair.pc.state().sessions.current->local_index;
   run_to(120s);
   pair.step();
@@ -482,7 +494,8 @@ TEST_F(Established, RekeyAfterOneHundredTwentyKeepsThePreviousSessionReadable) {
   pair.network.drop_if([](const Wire& w) { return w.from == kHubEndpoint; });
   ASSERT_TRUE(send_to_pc(pair, bytes_of("old session")));
   crypto::Bytes in_flight = pair.network.sent().back().bytes;
-  pair.network.drop_if([](const Wire& w) { return w.from == kHubEndpoint && is_type(w, MessageType::HandshakeInitiation); });
+  pair.network.drop_if(
+      [](const Wire& w) { return w.from == kHubEndpoint && is_type(w, MessageType::HandshakeInitiation); });
   pair.step();
   auto initiations = initiations_from(pair, kPcEndpoint);
   ASSERT_EQ(initiations.size(), 2u);
@@ -623,7 +636,8 @@ TEST(EngineCookies, AHubUnderLoadAdmitsThePcThroughItsCookie) {
   EXPECT_GT(pair.clock.now() - start, 5s);
   EXPECT_LT(pair.clock.now() - start, 6s);
   auto from_hub = [&](const UdpEndpoint& to, MessageType type) {
-    return sent_matching(pair, [&](const Wire& w) { return w.from == kHubEndpoint && w.to == to && is_type(w, type); }).size();
+    return sent_matching(pair, [&](const Wire& w) { return w.from == kHubEndpoint && w.to == to && is_type(w, type); })
+        .size();
   };
   EXPECT_EQ(from_hub(kPcEndpoint, MessageType::CookieReply), 1u);
   EXPECT_EQ(from_hub(kPcEndpoint, MessageType::HandshakeResponse), 1u);
@@ -743,9 +757,9 @@ struct EngineStart : ::testing::Test {
     WireGuardConfig config = test::pc_config();
     config.endpoint = "relay.example:51824";
     auto [sender, receiver] = make_channel<TunnelDatagram>();
-    return start_engine_with(config, std::move(candidates), std::move(sender),
-                             EngineIo{network.bind(kPcEndpoint), clock.engine_clock(),
-                                      [resolved](std::string_view) { return resolved; }});
+    return start_engine_with(
+        config, std::move(candidates), std::move(sender),
+        EngineIo{network.bind(kPcEndpoint), clock.engine_clock(), [resolved](std::string_view) { return resolved; }});
   }
   static void stop_and_wait(std::shared_ptr<WireGuardEngine> engine) {
     stop_engine(*engine);

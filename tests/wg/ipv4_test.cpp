@@ -35,8 +35,7 @@ TEST(Ipv4Header, AsBuilt) {
   EXPECT_EQ(packet[8], 64);
   EXPECT_EQ(packet[9], 1);
   EXPECT_TRUE(sums_to_ones(crypto::ByteView(packet).first(20)));
-  EXPECT_EQ(crypto::Bytes(packet.begin() + 12, packet.begin() + 20),
-            (crypto::Bytes{10, 10, 0, 2, 10, 10, 7, 9}));
+  EXPECT_EQ(crypto::Bytes(packet.begin() + 12, packet.begin() + 20), (crypto::Bytes{10, 10, 0, 2, 10, 10, 7, 9}));
 }
 
 TEST(UdpDatagram, ChecksumOverThePseudoHeaderNeverZero) {
@@ -146,10 +145,10 @@ TEST(Icmp, EchoReplyAndHubPing) {
 }
 
 TEST(HubPing, Destination) {
-  const std::pair<Ipv4Net, std::uint32_t> cases[] = {
-      {{0x0A0A0000, 16}, 0x0A0A0001}, {{0x0A0A0307, 16}, 0x0A0A0001}, {{0x0A0A0307, 32}, 0x0A0A0307},
-      {{0x0A0A0307, 31}, 0x0A0A0307}, {{0x0A0A0307, 30}, 0x0A0A0305}, {{0xC0A83263, 0}, 0x00000001},
-      {{0xC0A83263, 1}, 0x80000001}};
+  const std::pair<Ipv4Net, std::uint32_t> cases[] = {{{0x0A0A0000, 16}, 0x0A0A0001}, {{0x0A0A0307, 16}, 0x0A0A0001},
+                                                     {{0x0A0A0307, 32}, 0x0A0A0307}, {{0x0A0A0307, 31}, 0x0A0A0307},
+                                                     {{0x0A0A0307, 30}, 0x0A0A0305}, {{0xC0A83263, 0}, 0x00000001},
+                                                     {{0xC0A83263, 1}, 0x80000001}};
   for (auto [net, destination] : cases) EXPECT_EQ(hub_ping_destination(net), destination) << int(net.prefix);
 }
 

@@ -39,7 +39,9 @@ std::string partner_id_text(std::optional<std::uint32_t> partner_id) {
   return partner_id ? identity::format_id(*partner_id) : std::string();
 }
 
-std::string session_bar_title(const std::string& partner_text) { return partner_text + " is connected to this computer"; }
+std::string session_bar_title(const std::string& partner_text) {
+  return partner_text + " is connected to this computer";
+}
 
 std::string relay_suffix(const std::optional<net::SocketAddress>& partner_addr) {
   static const std::optional<wg::Ipv4Net> network = wg::parse_ipv4_net(relay::kRelayNetworkText);

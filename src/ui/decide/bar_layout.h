@@ -27,7 +27,7 @@ struct BarLayout {
   bool two_lines = false;  // the second text below the first
   FittedText first;        // as drawn; cut: its whole text is the hover text
   FittedText second;
-  float texts_right = 0;   // where the texts end; the buttons begin buttons_gap after it
+  float texts_right = 0;  // where the texts end; the buttons begin buttons_gap after it
   friend bool operator==(const BarLayout&, const BarLayout&) = default;
 };
 

@@ -121,7 +121,8 @@ class Mapper {
 
  private:
   InputEvent move_to(ImVec2 p) const {
-    return {InputEvent::PointerMove{(p.x - picture_.min.x) / picture_.width(), (p.y - picture_.min.y) / picture_.height()}};
+    return {
+        InputEvent::PointerMove{(p.x - picture_.min.x) / picture_.width(), (p.y - picture_.min.y) / picture_.height()}};
   }
 
   const RemoteViewGeometry& view_;

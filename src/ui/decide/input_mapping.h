@@ -44,13 +44,13 @@ struct ForwardedInput {
 };
 
 struct RemoteViewGeometry {
-  std::optional<ScreenRect> picture;  // none while no picture shows or it is under one point
-  std::optional<ScreenRect> bar;      // over it nothing is pressed, moved or turned
-  bool hovered = false;               // the pointer is over the view, no other window above it
-  bool focused = false;               // a text box had the keyboard at the frame's start or has it now
-  std::optional<ScreenRect> panel;    // the view's own area (none: the whole window); beyond it is TAVRO's
+  std::optional<ScreenRect> picture;     // none while no picture shows or it is under one point
+  std::optional<ScreenRect> bar;         // over it nothing is pressed, moved or turned
+  bool hovered = false;                  // the pointer is over the view, no other window above it
+  bool focused = false;                  // a text box had the keyboard at the frame's start or has it now
+  std::optional<ScreenRect> panel;       // the view's own area (none: the whole window); beyond it is TAVRO's
   std::vector<ScreenRect> windows_over;  // TAVRO's windows over the view, where they showed
-  bool mouse_held_elsewhere = false;  // another of TAVRO's items holds the mouse (a drag under way)
+  bool mouse_held_elsewhere = false;     // another of TAVRO's items holds the mouse (a drag under way)
 };
 
 enum class PressGoes {

@@ -19,14 +19,24 @@ std::uint64_t whole_seconds_since(Instant then, Instant now) {
 ColouredText relay_state_line(const relay::RelayState& state) {
   using R = relay::RelayState;
   return std::visit(Overloaded{
-                        [](const R::NotJoined&) { return ColouredText{"Off: this PC isn't on the relay", palette::kCaption}; },
-                        [](const R::Joining&) { return ColouredText{"Joining the relay…", palette::kOrange}; },
+                        [](const R::NotJoined&) {
+                          return ColouredText{"Off: this PC isn't on the relay", palette::kCaption};
+                        },
+                        [](const R::Joining&) {
+                          return ColouredText{"Joining the relay…", palette::kOrange};
+                        },
                         [](const R::Connecting&) {
                           return ColouredText{"Waiting for the relay hub to answer…", palette::kOrange};
                         },
-                        [](const R::Online&) { return ColouredText{"Connected to the relay", palette::kGreen}; },
-                        [](const R::Retrying& retrying) { return ColouredText{retrying.text, palette::kOrange}; },
-                        [](const R::Failed& failed) { return ColouredText{failed.text, palette::kRed}; },
+                        [](const R::Online&) {
+                          return ColouredText{"Connected to the relay", palette::kGreen};
+                        },
+                        [](const R::Retrying& retrying) {
+                          return ColouredText{retrying.text, palette::kOrange};
+                        },
+                        [](const R::Failed& failed) {
+                          return ColouredText{failed.text, palette::kRed};
+                        },
                     },
                     state.state);
 }
@@ -34,7 +44,9 @@ ColouredText relay_state_line(const relay::RelayState& state) {
 std::vector<std::pair<std::string, std::string>> relay_grid_rows(std::optional<std::uint32_t> partner_id, bool imported,
                                                                  const std::optional<wg::WireGuardStatus>& stats,
                                                                  Instant now) {
-  std::string id_text = partner_id ? identity::format_id(*partner_id) : imported ? "imported settings" : "not joined yet";
+  std::string id_text = partner_id ? identity::format_id(*partner_id)
+                        : imported ? "imported settings"
+                                   : "not joined yet";
   std::vector<std::pair<std::string, std::string>> rows{{"Partner ID", id_text}};
   if (!stats) return rows;
   rows.emplace_back("Last handshake", stats->last_handshake

@@ -22,7 +22,8 @@ const std::array<GuideStep, 4> kGuideSteps = {{
      "PC\", choose More info, then Run anyway."},
     {"2", "Share the ID and password",
      "On the PC that needs support, give the Your ID and Password shown on the main screen to your support person."},
-    {"3", "Connect", "On the support PC, enter that ID and password under Control a remote computer and click Connect."},
+    {"3", "Connect",
+     "On the support PC, enter that ID and password under Control a remote computer and click Connect."},
     {"4", "Finish the session",
      "Click Disconnect at any time. TAVRO then changes the password by itself, so the old one can never be used "
      "again."},
@@ -53,7 +54,8 @@ void about_window_body(GuiContext& context) {
   ImGui::SetCursorPosY(top + kIconSide + ImGui::GetStyle().ItemSpacing.y);
   space(8);
   TextWrapScope wrap;
-  label("Fast, secure remote support for your team and your customers.", font(FontFace::Strong, 14), palette::kBodyText);
+  label("Fast, secure remote support for your team and your customers.", font(FontFace::Strong, 14),
+        palette::kBodyText);
   space(6);
   for (std::string_view bullet : kAboutBullets) label(bullet, palette::kBodyText);
 }

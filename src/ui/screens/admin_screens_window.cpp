@@ -16,10 +16,9 @@ using helper::HelperState;
 
 void run_helper_action(const helper::SharedHelperStatus& status, const HelperAction& action, HelperActionBody body) {
   status->with([](helper::HelperStatus& value) { value = helper::HelperStatus{.busy = true, .message = {}}; });
-  auto started = spawn_detached_thread({}, [status, body, helper_switch = std::string(action.helper_switch),
-                                            success = std::string(action.success_text)] {
-    body(helper_switch, success, status);
-  });
+  auto started =
+      spawn_detached_thread({}, [status, body, helper_switch = std::string(action.helper_switch),
+                                 success = std::string(action.success_text)] { body(helper_switch, success, status); });
   if (!started) fail_invariant("helper action thread");
 }
 
@@ -40,8 +39,7 @@ void helper_buttons(HelperState state, bool busy, App& app) {
 
 }  // namespace
 
-void admin_screens_window_body(const std::string& message, HelperState state, bool busy, bool agent_refused,
-                               App& app) {
+void admin_screens_window_body(const std::string& message, HelperState state, bool busy, bool agent_refused, App& app) {
   ImFont* small = font(TextStyle::Small);
   wrapped_label(kAdminPromptText, palette::kBodyText);
   space(4);

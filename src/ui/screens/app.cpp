@@ -17,11 +17,11 @@
 #include "identity/password.h"
 #include "net/session_thread.h"
 #include "net/udp_socket.h"
-#include "relay/constants.h"
-#include "relay/relay_client.h"
 #include "os/environment.h"
 #include "os/files.h"
 #include "os/user_file_rights.h"
+#include "relay/constants.h"
+#include "relay/relay_client.h"
 #include "ui/decide/app_layout.h"
 #include "ui/decide/screenshot_sample.h"
 #include "ui/decide/window_spots.h"
@@ -111,8 +111,8 @@ void draw_home(App& app, GuiContext& context, PanelArea& area, const net::Sessio
   // The home layout is drawn for exactly the statuses that have a status line.
   ColouredText line = status_line(status).value_or(ColouredText{});
   {
-    auto bar = bottom_panel(area, "status", status_bar_row_height(),
-                            {rgb(palette::kWhite), rgb(palette::kBorder), {12, 6}});
+    auto bar =
+        bottom_panel(area, "status", status_bar_row_height(), {rgb(palette::kWhite), rgb(palette::kBorder), {12, 6}});
     status_bar_body(line, relay, app.relay_window_open);
   }
   bool connecting = status.is<net::SessionStatus::Searching>() || status.is<net::SessionStatus::Handshaking>();
@@ -136,8 +136,8 @@ class [[nodiscard]] WindowScope {
     ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Always);
     float centre_x = opening_centre_x(viewport->Pos.x, viewport->Size.x, width, shown_centre_x(other));
     ImGui::SetNextWindowPos(ImVec2(centre_x, viewport->Pos.y + 40), ImGuiCond_Appearing, ImVec2(0.5f, 0.0f));
-    shown_ = ImGui::Begin(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                             ImGuiWindowFlags_NoSavedSettings);
+    shown_ = ImGui::Begin(title, &open,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
     // Moved up where it would reach below the window, so its last lines stay in view.
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
     float top = top_within(window->Pos.y, window->Size.y, viewport->Pos.y, viewport->Pos.y + viewport->Size.y);
@@ -193,8 +193,8 @@ void draw_windows(App& app, GuiContext& context) {
 void App::update(GuiContext& context) { app_update(*this, context); }
 
 std::string drawing_with_text(const AdapterDescription& adapter) {
-  return "drawing with " + adapter.name + " (" + adapter.api + ", " + std::string(device_type_short_name(adapter.device_type)) +
-         ")";
+  return "drawing with " + adapter.name + " (" + adapter.api + ", " +
+         std::string(device_type_short_name(adapter.device_type)) + ")";
 }
 
 std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::string> screenshot_path) {
@@ -207,11 +207,12 @@ std::unique_ptr<Application> app_new(GuiContext& context, std::optional<std::str
   auto app = std::make_unique<App>();
   ScreenshotView view = ScreenshotView::Home;
   if (!screenshot_mode) {
-    relay::RelayHandle relay = relay::start_relay(identity::data_dir(), std::string(relay::kRelayServiceUrl),
-                                                  context.repaint_callback(),
-                                                  relay::system_relay_environment(net::local_ipv4));
+    relay::RelayHandle relay =
+        relay::start_relay(identity::data_dir(), std::string(relay::kRelayServiceUrl), context.repaint_callback(),
+                           relay::system_relay_environment(net::local_ipv4));
     app->relay_handle = {std::move(relay.commands), std::move(relay.status)};
-    auto [sender, session] = net::spawn_tunnel_thread(identity, password, std::move(relay.link), context.repaint_callback());
+    auto [sender, session] =
+        net::spawn_tunnel_thread(identity, password, std::move(relay.link), context.repaint_callback());
     app->net_commands = std::move(sender);
     app->session = std::move(session);
   } else {

@@ -66,7 +66,8 @@ void bubble(const net::ChatLine& line) {
   std::string text = drawable_outside_text(line.text);
   ImVec2 size = ImGui::CalcTextSize(text.c_str(), nullptr, false, kBubbleTextWidth);
   float width = size.x + 16.0f;
-  if (line.from_me) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+  if (line.from_me)
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
   ContentFrame frame({line.from_me ? palette::kAccent : kPartnerBubble, std::nullopt, ImVec2(8, 5), 8.0f});
   TextWrapScope wrap(ImGui::GetCursorPosX() + kBubbleTextWidth);
   label(text, line.from_me ? palette::kWhite : palette::kBodyText);

@@ -137,9 +137,9 @@ void control_remote_column(App& app, GuiContext& context, bool connecting) {
     StyleVars opaque;
     opaque.push(ImGuiStyleVar_DisabledAlpha, 1.0f);
     DisabledScope disabled(connecting);
-    clicked = tint_button(connecting ? "Connecting…###connect" : "Connect###connect",
-                          connecting ? palette::kCaption : palette::kAccent, ImVec2(field_width, kConnectButtonHeight),
-                          6.0f);
+    clicked =
+        tint_button(connecting ? "Connecting…###connect" : "Connect###connect",
+                    connecting ? palette::kCaption : palette::kAccent, ImVec2(field_width, kConnectButtonHeight), 6.0f);
   }
   if (connecting) cancel_connect_button(app.net_commands, context);
 

@@ -39,13 +39,15 @@ void relay_status_grid(const relay::RelayStatus& status, const std::optional<wg:
   EndScope end(ImGui::EndTable);
   // The cells fit their text: wrapping there would break every value into letters.
   TextWrapScope no_wrap(-1.0f);
-  for (const auto& [name, value] : relay_grid_rows(status.partner_id, status.imported, stats, std::chrono::steady_clock::now())) {
+  for (const auto& [name, value] :
+       relay_grid_rows(status.partner_id, status.imported, stats, std::chrono::steady_clock::now())) {
     status_row(name, value);
   }
 }
 
 void relay_action_buttons(const relay::RelayStatus& status, const WindowRelayHandle& handle) {
-  if (ImGui::Button(std::string(relay_first_button(status)).c_str())) send_relay_command(handle, {relay::RelayCommand::Join{}});
+  if (ImGui::Button(std::string(relay_first_button(status)).c_str()))
+    send_relay_command(handle, {relay::RelayCommand::Join{}});
   ImGui::SameLine();
   if (ImGui::Button("Check the relay server")) send_relay_command(handle, {relay::RelayCommand::CheckServer{}});
 }

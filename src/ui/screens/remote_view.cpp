@@ -32,8 +32,10 @@ void paint_ground(const ScreenRect& panel, const std::optional<ScreenRect>& pict
   const ScreenRect& p = *picture;
   if (p.min.y > panel.min.y) draw_list.AddRectFilled(panel.min, ImVec2(panel.max.x, p.min.y + 1), ground);
   if (p.max.y < panel.max.y) draw_list.AddRectFilled(ImVec2(panel.min.x, p.max.y - 1), panel.max, ground);
-  if (p.min.x > panel.min.x) draw_list.AddRectFilled(ImVec2(panel.min.x, p.min.y), ImVec2(p.min.x + 1, p.max.y), ground);
-  if (p.max.x < panel.max.x) draw_list.AddRectFilled(ImVec2(p.max.x - 1, p.min.y), ImVec2(panel.max.x, p.max.y), ground);
+  if (p.min.x > panel.min.x)
+    draw_list.AddRectFilled(ImVec2(panel.min.x, p.min.y), ImVec2(p.min.x + 1, p.max.y), ground);
+  if (p.max.x < panel.max.x)
+    draw_list.AddRectFilled(ImVec2(p.max.x - 1, p.min.y), ImVec2(panel.max.x, p.max.y), ground);
 }
 
 // A text box has the keyboard now (it may have taken it in this frame).
@@ -79,14 +81,15 @@ void forward_input(App& app, GuiContext& context, RemoteViewGeometry view) {
   view.focused = ImGui::GetIO().WantTextInput || text_box_active_now();
   ControlSession& control = app.control_session;
   view.bar = control.remote_bar_rect;
-  MappedInput mapped = map_frame_input(context.frame_input(), view,
-                                       {control.last_pointer, control.last_modifiers, std::move(control.held_down),
-                                        control.held_here});
+  MappedInput mapped =
+      map_frame_input(context.frame_input(), view,
+                      {control.last_pointer, control.last_modifiers, std::move(control.held_down), control.held_here});
   control.last_pointer = mapped.forwarded.last_pointer;
   control.last_modifiers = mapped.forwarded.last_modifiers;
   control.held_down = std::move(mapped.forwarded.held_down);
   control.held_here = mapped.forwarded.held_here;
-  for (const net::InputEvent& event : mapped.events) net::send_net_command(app.net_commands, {net::NetCommand::Input{event}});
+  for (const net::InputEvent& event : mapped.events)
+    net::send_net_command(app.net_commands, {net::NetCommand::Input{event}});
 }
 
 }  // namespace
@@ -113,9 +116,9 @@ void remote_view(App& app, GuiContext& context) {
   ScreenRect picture = picture_rect(panel, app.picture_size);
   // One region over the whole panel, so that the toolkit's widgets elsewhere see the pointer
   // as taken here; the toolkit refuses a region of no size.
-  ImGui::InvisibleButton("remote-picture", ImVec2(std::max(panel.width(), 1.0f), std::max(panel.height(), 1.0f)),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                             ImGuiButtonFlags_MouseButtonMiddle);
+  ImGui::InvisibleButton(
+      "remote-picture", ImVec2(std::max(panel.width(), 1.0f), std::max(panel.height(), 1.0f)),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle);
   RemoteViewGeometry view;
   view.picture = picture;
   view.panel = panel;

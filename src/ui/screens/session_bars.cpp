@@ -170,7 +170,8 @@ void remote_bar_ui(const RemoteBarItems& items, const std::optional<net::NetComm
 }
 
 BarLayout session_bar_layout(const SessionBarItems& items, float window_width) {
-  BarRow row{kDotSide + spacing(), window_width - 2 * kBarMarginX, spacing(), spacing(), button_width(kDisconnectLabel)};
+  BarRow row{kDotSide + spacing(), window_width - 2 * kBarMarginX, spacing(), spacing(),
+             button_width(kDisconnectLabel)};
   return lay_out(session_bar_texts(items), row);
 }
 

@@ -6,7 +6,7 @@ namespace tavro::ui {
 
 std::string_view device_type_short_name(DeviceType type) {
   static constexpr std::array<std::string_view, 5> kNames = {"DiscreteGpu", "IntegratedGpu", "VirtualGpu", "Cpu",
-                                                              "Other"};
+                                                             "Other"};
   return kNames[static_cast<std::size_t>(type)];
 }
 

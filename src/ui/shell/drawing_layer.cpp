@@ -16,7 +16,8 @@ std::uint32_t prepare_window_for(const DrawingLayerChoice& choice) {
 
 std::expected<std::unique_ptr<DrawingLayer>, std::string> open_drawing_layer(SDL_Window* window,
                                                                              const DrawingLayerChoice& choice) {
-  if (const auto* software = std::get_if<SoftwareLayer>(&choice)) return open_sdl_renderer_layer(window, &software->settings);
+  if (const auto* software = std::get_if<SoftwareLayer>(&choice))
+    return open_sdl_renderer_layer(window, &software->settings);
   if (std::holds_alternative<OpenGlLayer>(choice)) return open_opengl_layer(window);
   return open_sdl_renderer_layer(window, nullptr);
 }

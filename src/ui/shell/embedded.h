@@ -14,5 +14,4 @@ TAVRO_DECLARE_EMBEDDED(font_mono)
 TAVRO_DECLARE_EMBEDDED(font_mono_bold)
 TAVRO_DECLARE_EMBEDDED(font_symbols)
 
-#define TAVRO_EMBEDDED(name) \
-  std::span<const std::uint8_t>(tavro_embedded_##name, tavro_embedded_##name##_end)
+#define TAVRO_EMBEDDED(name) std::span<const std::uint8_t>(tavro_embedded_##name, tavro_embedded_##name##_end)

@@ -38,13 +38,13 @@ constexpr std::array<FontSpec, 16> kFontTable = {{
 
 // Latin-1 and the typographic characters and arrows the screens write.
 constexpr ImWchar kTextRanges[] = {
-    0x0020, 0x00FF,  // Basic Latin, Latin-1
-    0x2010, 0x2027,  // dashes, bullet, ellipsis
-    0x2190, 0x2193,  // arrows
-    0x2212, 0x2212,  // minus
+    0x0020, 0x00FF,                                                  // Basic Latin, Latin-1
+    0x2010, 0x2027,                                                  // dashes, bullet, ellipsis
+    0x2190, 0x2193,                                                  // arrows
+    0x2212, 0x2212,                                                  // minus
     0x25B2, 0x25B2, 0x25BC, 0x25BC, 0x25CB, 0x25CB, 0x25CF, 0x25CF,  // triangles, circles
-    0x27F3, 0x27F3,  // clockwise circle arrow
-    0xFFFD, 0xFFFD,  // replacement character
+    0x27F3, 0x27F3,                                                  // clockwise circle arrow
+    0xFFFD, 0xFFFD,                                                  // replacement character
     0,
 };
 
@@ -130,8 +130,8 @@ ImFont* add_font(ImFontAtlas& atlas, std::span<const std::uint8_t> data, int ind
   config.OversampleH = 2;
   config.OversampleV = 1;
   config.MergeMode = merge;
-  ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
-                                            size, &config, ranges);
+  ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()), size,
+                                            &config, ranges);
   atlas.ConfigData.back().FontDataOwnedByAtlas = false;
   return font;
 }
@@ -171,7 +171,8 @@ void draw_pictographs(ImFontAtlas& atlas, const stbtt_fontinfo& symbols, const s
     stbtt_MakeCodepointBitmap(&symbols, pixels + rect->Y * width + rect->X, rect->Width, rect->Height, width,
                               glyph.scale, glyph.scale, static_cast<int>(glyph.pictograph.code_point));
     // Place the box on the font's base line, as the text glyphs are.
-    auto* placed = const_cast<ImFontGlyph*>(glyph.font->FindGlyphNoFallback(static_cast<ImWchar>(glyph.pictograph.stand_in)));
+    auto* placed =
+        const_cast<ImFontGlyph*>(glyph.font->FindGlyphNoFallback(static_cast<ImWchar>(glyph.pictograph.stand_in)));
     if (placed == nullptr) fail_invariant("a pictograph was not placed in the font");
     float top = std::round(glyph.font->Ascent) + static_cast<float>(glyph.box_top);
     placed->Y0 = top;
@@ -195,7 +196,8 @@ void build_atlas() {
   text_characters.insert(text_characters.end(), fonts.contents.added.begin(), fonts.contents.added.end());
   fonts.text_ranges = ranges_of(std::move(text_characters));
   fonts.fallback_ranges.clear();
-  for (const FallbackFont& fallback : fonts.contents.fallbacks) fonts.fallback_ranges.push_back(ranges_of(fallback.characters));
+  for (const FallbackFont& fallback : fonts.contents.fallbacks)
+    fonts.fallback_ranges.push_back(ranges_of(fallback.characters));
 
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   atlas.Clear();
@@ -236,7 +238,8 @@ bool take_character(FontState& fonts, char32_t code_point) {
   if (installed != nullptr) {
     auto fallback = std::find_if(contents.fallbacks.begin(), contents.fallbacks.end(),
                                  [&](const FallbackFont& known) { return known.font == installed; });
-    if (fallback == contents.fallbacks.end()) fallback = contents.fallbacks.insert(contents.fallbacks.end(), {installed, {}});
+    if (fallback == contents.fallbacks.end())
+      fallback = contents.fallbacks.insert(contents.fallbacks.end(), {installed, {}});
     fallback->characters.push_back(code_point);
   }
   if (!in_some_face && installed == nullptr) return false;

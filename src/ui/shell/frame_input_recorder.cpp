@@ -78,8 +78,8 @@ void FrameInputRecorder::record(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       input_.modifiers = modifiers_of(event.key.keysym.mod);
-      input_.events.push_back({FrameEvent::Key{event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0,
-                                               input_.modifiers}});
+      input_.events.push_back(
+          {FrameEvent::Key{event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0, input_.modifiers}});
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -88,8 +88,7 @@ void FrameInputRecorder::record(const SDL_Event& event) {
         input_.events.push_back({FrameEvent::FocusLost{}});
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

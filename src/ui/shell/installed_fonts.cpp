@@ -73,7 +73,8 @@ void InstalledFonts::list_fonts() {
 const InstalledFont* InstalledFonts::font_with(char32_t code_point) {
   if (!listed_) list_fonts();
   for (const std::unique_ptr<Candidate>& candidate : candidates_) {
-    if (candidate->state == Candidate::State::Unusable || !FcCharSetHasChar(candidate->characters, code_point)) continue;
+    if (candidate->state == Candidate::State::Unusable || !FcCharSetHasChar(candidate->characters, code_point))
+      continue;
     InstalledFont& font = candidate->font;
     if (candidate->state == Candidate::State::Unread) {
       candidate->state = Candidate::State::Unusable;

@@ -62,7 +62,8 @@ std::expected<void, std::string> write_picture(const std::filesystem::path& path
   std::optional<PictureFormat> format = picture_format_for_path(path);
   if (!format) {
     std::string extension = path.extension().string();
-    if (extension.empty()) return std::unexpected("the file name " + path.filename().string() + " has no picture extension");
+    if (extension.empty())
+      return std::unexpected("the file name " + path.filename().string() + " has no picture extension");
     return std::unexpected("the picture format " + extension.substr(1) + " is not supported");
   }
   auto encoded = encode(*format, image);

@@ -62,7 +62,8 @@ class SdlRendererLayer final : public DrawingLayer {
 
   std::expected<void, std::string> upload_font_atlas() override {
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
-    if (!ImGui_ImplSDLRenderer_CreateFontsTexture()) return std::unexpected(sdl_failure("could not make the fonts' texture"));
+    if (!ImGui_ImplSDLRenderer_CreateFontsTexture())
+      return std::unexpected(sdl_failure("could not make the fonts' texture"));
     ImGui::GetIO().Fonts->ClearTexData();
     return {};
   }
@@ -81,7 +82,8 @@ class SdlRendererLayer final : public DrawingLayer {
 
   std::expected<RgbaImage, std::string> read_pixels() override {
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return std::unexpected(sdl_failure("no picture size"));
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+      return std::unexpected(sdl_failure("no picture size"));
     RgbaImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                     std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), width * 4) != 0) {

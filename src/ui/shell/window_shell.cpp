@@ -4,8 +4,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 
 #include "ui/decide/frame_schedule.h"
 #include "ui/shell/character_demand.h"
@@ -27,7 +27,8 @@ constexpr std::chrono::seconds kFullScreenGrace{1};
 bool windows_settling() {
   for (ImGuiWindow* window : GImGui->Windows) {
     if (!window->Active) continue;
-    if (window->Appearing || window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0) return true;
+    if (window->Appearing || window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0)
+      return true;
   }
   return false;
 }
@@ -104,10 +105,8 @@ bool is_input(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
-    case SDL_WINDOWEVENT:
-      return true;
-    default:
-      return false;
+    case SDL_WINDOWEVENT: return true;
+    default: return false;
   }
 }
 
@@ -325,7 +324,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   // nobody can see would count as shown; only a chosen SDL_VIDEODRIVER may pick such a driver.
   ::setenv("SDL_VIDEODRIVER", "x11,wayland", 0);
   SdlSession sdl;
-  if (SDL_InitSubSystem(SdlSession::kSubsystems) != 0) return std::unexpected(sdl_failure("could not start the window system"));
+  if (SDL_InitSubSystem(SdlSession::kSubsystems) != 0)
+    return std::unexpected(sdl_failure("could not start the window system"));
   sdl.started = true;
 
   std::uint32_t flags = prepare_window_for(choice) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -338,7 +338,8 @@ std::expected<void, std::string> run_window_shell(const WindowOptions& options, 
   set_icon(window.window, options.icon);
 
   std::uint32_t wake_event = SDL_RegisterEvents(1);
-  if (wake_event == static_cast<std::uint32_t>(-1)) return std::unexpected(sdl_failure("could not register the wake-up"));
+  if (wake_event == static_cast<std::uint32_t>(-1))
+    return std::unexpected(sdl_failure("could not register the wake-up"));
   auto wake_up = std::make_shared<WakeUp>(wake_event);
   // Callbacks that outlive the window must not post into a closed event queue.
   struct CloseOnExit {

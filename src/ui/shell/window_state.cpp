@@ -22,8 +22,8 @@ bool net_wm_full_screen(Display* display, Window window) {
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
   constexpr long kMostStates = 64;
-  if (XGetWindowProperty(display, window, state, 0, kMostStates, False, XA_ATOM, &type, &format, &count, &left, &data) !=
-      Success) {
+  if (XGetWindowProperty(display, window, state, 0, kMostStates, False, XA_ATOM, &type, &format, &count, &left,
+                         &data) != Success) {
     return false;
   }
   bool found = false;

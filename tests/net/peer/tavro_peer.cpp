@@ -11,7 +11,8 @@
 // a closing window does. --relay (with --home) starts the relay client with the built-in relay
 // URL as the window does and hands its link to the session thread; its state is reported as
 // "relay" events, and relay-join, relay-reset, relay-check and relay-import FILE send its
-// commands. relay-files tells what the relay state files in DIR's data folder hold. A partner streams the screen of the display in DISPLAY and injects input there;
+// commands. relay-files tells what the relay state files in DIR's data folder hold. A partner streams the screen of the
+// display in DISPLAY and injects input there;
 // --save-frames keeps the latest picture received as DIR/latest.png. flood sends garbage first
 // handshake messages from FROM_IP at the given rate, as a hostile sender would, and ends.
 // agent-capture asks the desktop agent of its session (DISPLAY) for one picture, as the screen
@@ -21,13 +22,13 @@
 // The helper switches (--service, --desktop-agent, --install-helper, --uninstall-helper) run
 // the helper modes as the real executable does, so a copy of tavro-peer can be installed as
 // the helper and its agent serves tavro-peer partners.
-#include <cstdio>
-#include <fstream>
-#include <cstdlib>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -48,9 +49,9 @@
 #include "helper/agent_client.h"
 #include "helper/elevated.h"
 #include "helper/helper_modes.h"
+#include "identity/data_dir.h"
 #include "identity/id.h"
 #include "identity/identity.h"
-#include "identity/data_dir.h"
 #include "net/session_thread.h"
 #include "net/udp_socket.h"
 #include "net/wire.h"
@@ -106,7 +107,8 @@ int flood(int argc, char** argv) {
   int per_burst = std::max(1, std::atoi(argv[5]) / 100);
   auto until = Clock::now() + std::chrono::seconds(std::atoi(argv[6]));
   int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) usage("cannot bind to " + std::string(argv[4]));
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+    usage("cannot bind to " + std::string(argv[4]));
   long sent = 0;
   crypto::Bytes noise(108);
   for (auto burst = Clock::now(); burst < until; burst += std::chrono::milliseconds(10)) {
@@ -114,7 +116,8 @@ int flood(int argc, char** argv) {
     for (int i = 0; i < per_burst; ++i) {
       crypto::random_bytes(noise);
       crypto::Bytes datagram = net::build_handshake_init(crypto::random_u32(), noise);
-      sent += ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) > 0;
+      sent +=
+          ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) > 0;
     }
   }
   ::close(fd);
@@ -124,9 +127,9 @@ int flood(int argc, char** argv) {
 
 int agent_capture_once() {
   helper::AgentCapture capture = helper::agent_capture(64, 64);
-  const char* reply = std::holds_alternative<platform::RgbFrame>(capture) ? "frame"
+  const char* reply = std::holds_alternative<platform::RgbFrame>(capture)     ? "frame"
                       : std::holds_alternative<helper::AgentNoFrame>(capture) ? "no-frame"
-                                                                             : "unavailable";
+                                                                              : "unavailable";
   emit({{"event", "agent"}, {"reply", reply}, {"refused", helper::agent_refused()}});
   return 0;
 }
@@ -243,7 +246,8 @@ json status_event(const net::SessionState& session) {
   static const char* names[] = {"Idle", "Searching", "Handshaking", "Controlling", "Controlled", "Failed"};
   const net::SessionStatus& status = session.status;
   json event{{"event", "status"}, {"status", names[status.state.index()]}};
-  if (auto* idle = std::get_if<net::SessionStatus::Idle>(&status.state); idle && idle->reason) event["text"] = *idle->reason;
+  if (auto* idle = std::get_if<net::SessionStatus::Idle>(&status.state); idle && idle->reason)
+    event["text"] = *idle->reason;
   if (auto* failed = std::get_if<net::SessionStatus::Failed>(&status.state)) event["text"] = failed->text;
   // What the session bar of a controlled window adds to its title.
   if (status.is<net::SessionStatus::Controlled>()) event["suffix"] = ui::relay_suffix(session.partner_addr);
@@ -316,7 +320,10 @@ void save_frame(const std::string& folder, const net::RemoteFrame& frame) {
 void emit_frame(const net::SessionState& now, const Options& options) {
   auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   if (options.save_frames) save_frame(*options.save_frames, *now.frame);
-  emit({{"event", "frame"}, {"seq", now.frame_seq}, {"width", now.frame->width}, {"height", now.frame->height},
+  emit({{"event", "frame"},
+        {"seq", now.frame_seq},
+        {"width", now.frame->width},
+        {"height", now.frame->height},
         {"taken_ms", taken}});
 }
 
@@ -371,9 +378,9 @@ int run_peer(int argc, char** argv) {
   std::optional<relay::RelayCommandSender> relay_commands;
   relay::SharedRelayStatus relay_status = relay::make_relay_status();
   if (options.relay) {
-    relay::RelayHandle handle = relay::start_relay(identity::data_dir(), std::string(relay::kRelayServiceUrl),
-                                                   [wake] { wake->wake(); },
-                                                   relay::system_relay_environment(net::local_ipv4));
+    relay::RelayHandle handle = relay::start_relay(
+        identity::data_dir(), std::string(relay::kRelayServiceUrl), [wake] { wake->wake(); },
+        relay::system_relay_environment(net::local_ipv4));
     relay_commands = std::move(handle.commands);
     relay_status = std::move(handle.status);
     link.emplace(std::move(handle.link));
@@ -386,7 +393,8 @@ int run_peer(int argc, char** argv) {
   std::atomic<bool> ready = false;
   std::thread input([&] {
     while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (options.partner_id) sender->send({net::NetCommand::Connect{*options.partner_id, options.password, std::nullopt}});
+    if (options.partner_id)
+      sender->send({net::NetCommand::Connect{*options.partner_id, options.password, std::nullopt}});
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.empty()) continue;

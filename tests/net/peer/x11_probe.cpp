@@ -12,8 +12,8 @@
 //   x11-probe watch                prints the input events that reach the screen, a line each:
 //                                  ready, motion X Y, press B, release B, key-press NAME [shift] [ctrl],
 //                                  key-release NAME
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -124,7 +124,8 @@ int show_file(Display* display, const char* path) {
 }
 
 int capture(Display* display, const char* path) {
-  auto width = static_cast<unsigned>(DisplayWidth(display, 0)), height = static_cast<unsigned>(DisplayHeight(display, 0));
+  auto width = static_cast<unsigned>(DisplayWidth(display, 0)),
+       height = static_cast<unsigned>(DisplayHeight(display, 0));
   XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, width, height, AllPlanes, ZPixmap);
   if (image == nullptr || image->bits_per_pixel != 32) return 1;
   std::vector<std::uint8_t> bgrx(reinterpret_cast<std::uint8_t*>(image->data),
@@ -152,11 +153,11 @@ int psnr_files(const char* a, const char* b) {
 int watch(Display* display) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
-  attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                          StructureNotifyMask;
-  Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, DisplayWidth(display, 0),
-                                DisplayHeight(display, 0), 0, 0, InputOnly, CopyFromParent,
-                                CWOverrideRedirect | CWEventMask, &attributes);
+  attributes.event_mask =
+      PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+  Window window =
+      XCreateWindow(display, DefaultRootWindow(display), 0, 0, DisplayWidth(display, 0), DisplayHeight(display, 0), 0,
+                    0, InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
   XMapRaised(display, window);
   for (;;) {
     XEvent event;
@@ -172,7 +173,8 @@ int watch(Display* display) {
     } else if (event.type == KeyPress || event.type == KeyRelease) {
       const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
       std::printf("%s %s%s%s\n", event.type == KeyPress ? "key-press" : "key-release", name ? name : "?",
-                  (event.xkey.state & ShiftMask) != 0 ? " shift" : "", (event.xkey.state & ControlMask) != 0 ? " ctrl" : "");
+                  (event.xkey.state & ShiftMask) != 0 ? " shift" : "",
+                  (event.xkey.state & ControlMask) != 0 ? " ctrl" : "");
     }
     std::fflush(stdout);
   }
@@ -196,8 +198,9 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && args[0] == "buttons") return buttons(display);
   if (args.size() == 2 && args[0] == "show-file") return show_file(display, args[1].c_str());
   if (args.size() == 2 && args[0] == "capture") return capture(display, args[1].c_str());
-  std::fprintf(stderr,
-               "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys | buttons | show-file PNG |"
-               " capture PNG | psnr-files PNG PNG\n");
+  std::fprintf(
+      stderr,
+      "usage: x11-probe show SEED | psnr PNG SEED | streamed SEED PNG | watch | keys | buttons | show-file PNG |"
+      " capture PNG | psnr-files PNG PNG\n");
   return 2;
 }

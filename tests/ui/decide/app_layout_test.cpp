@@ -97,11 +97,11 @@ TEST(ChatPanelWidth, NeverUnder220AndLeavesThePicture220) {
     float wanted, area, width;
   };
   const std::vector<Case> cases = {
-      {280, 1200, 280},  // the default
-      {100, 1200, 220},  // dragged narrower than the least
-      {900, 1200, 900},  // wider: no upper bound of its own
-      {1100, 1200, 980}, // the picture keeps 220
-      {280, 400, 220},   // a window too narrow for both: the panel keeps its least
+      {280, 1200, 280},   // the default
+      {100, 1200, 220},   // dragged narrower than the least
+      {900, 1200, 900},   // wider: no upper bound of its own
+      {1100, 1200, 980},  // the picture keeps 220
+      {280, 400, 220},    // a window too narrow for both: the panel keeps its least
   };
   for (const Case& c : cases) EXPECT_EQ(chat_panel_width(c.wanted, c.area), c.width) << c.wanted << " in " << c.area;
 }

@@ -15,7 +15,7 @@ const TextMeasure characters = character_count;
 BarRow row_to(float right) { return {2, right, 1, 1, 10}; }
 
 TEST(BarLayout, OneRowWhereItHoldsEverythingElseOneTextAboveTheOtherBeforeTheButtons) {
-  const std::string title = "123 is connected";   // 16
+  const std::string title = "123 is connected";  // 16
   const std::string line = "encrypted · 03:07";  // 17
   struct Case {
     float right;

@@ -59,8 +59,8 @@ RemoteViewGeometry covered_view() {
   return geometry;
 }
 
-MappedInput map(std::vector<FrameEvent> events, const RemoteViewGeometry& geometry = view(), ForwardedInput forwarded = {},
-                ModifierState at_end = {}) {
+MappedInput map(std::vector<FrameEvent> events, const RemoteViewGeometry& geometry = view(),
+                ForwardedInput forwarded = {}, ModifierState at_end = {}) {
   return map_frame_input({std::move(events), at_end}, geometry, std::move(forwarded));
 }
 
@@ -151,9 +151,12 @@ TEST(MapFrameInput, ReleasesGoOutOnlyForPressesThatWent) {
   EXPECT_EQ(released.events[1], button_event(0, false));
   EXPECT_FALSE(released.forwarded.held_down.buttons[0]);
   // Pressed in the band or under the bar, or the extra buttons: nothing either way.
-  EXPECT_TRUE(map({button(PointerButton::Primary, true, 10, 300), button(PointerButton::Primary, false, 600, 300)}).events.empty());
-  EXPECT_TRUE(map({button(PointerButton::Secondary, true, 600, 10), button(PointerButton::Secondary, false, 600, 300)}).events.empty());
-  EXPECT_TRUE(map({button(PointerButton::Extra1, true, 600, 300), button(PointerButton::Extra2, true, 600, 300)}).events.empty());
+  EXPECT_TRUE(map({button(PointerButton::Primary, true, 10, 300), button(PointerButton::Primary, false, 600, 300)})
+                  .events.empty());
+  EXPECT_TRUE(map({button(PointerButton::Secondary, true, 600, 10), button(PointerButton::Secondary, false, 600, 300)})
+                  .events.empty());
+  EXPECT_TRUE(map({button(PointerButton::Extra1, true, 600, 300), button(PointerButton::Extra2, true, 600, 300)})
+                  .events.empty());
   // A key released that was never sent down.
   EXPECT_TRUE(map({key(SDLK_a, false)}).events.empty());
 }
@@ -202,9 +205,10 @@ TEST(MapFrameInput, AClickOnTavrosOwnWindowOverThePictureStaysHere) {
   EXPECT_TRUE(about.events.empty());
   EXPECT_EQ(about.forwarded.held_here, ButtonsHeldHere{});
   // The picture beside it is still the partner's, in the same frame.
-  Events picture = map({button(PointerButton::Secondary, true, 800, 350), button(PointerButton::Secondary, false, 800, 350)},
-                       covered_view(), about.forwarded)
-                       .events;
+  Events picture =
+      map({button(PointerButton::Secondary, true, 800, 350), button(PointerButton::Secondary, false, 800, 350)},
+          covered_view(), about.forwarded)
+          .events;
   ASSERT_EQ(picture.size(), 4u);
   EXPECT_EQ(picture[1], button_event(1, true));
   EXPECT_EQ(picture[3], button_event(1, false));
@@ -216,15 +220,17 @@ TEST(MapFrameInput, ADragThatBeganOnTavrosOwnThingsStaysHereUntilItsRelease) {
   EXPECT_TRUE(pressed.events.empty());
   EXPECT_TRUE(pressed.forwarded.held_here[0]);
   // Another button pressed on the picture meanwhile stays here too, and its release.
-  MappedInput dragged = map({moved(700, 400), button(PointerButton::Secondary, true, 700, 400), moved(710, 400),
-                             button(PointerButton::Secondary, false, 710, 400), button(PointerButton::Primary, false, 720, 400)},
-                            covered_view(), pressed.forwarded);
+  MappedInput dragged =
+      map({moved(700, 400), button(PointerButton::Secondary, true, 700, 400), moved(710, 400),
+           button(PointerButton::Secondary, false, 710, 400), button(PointerButton::Primary, false, 720, 400)},
+          covered_view(), pressed.forwarded);
   EXPECT_TRUE(dragged.events.empty());
   EXPECT_EQ(dragged.forwarded.held_here, ButtonsHeldHere{});
   // Released: the pointer is the partner's again.
   EXPECT_EQ(map({moved(730, 400)}, covered_view(), dragged.forwarded).events.size(), 1u);
   // The chat panel's edge, pressed beyond the view's area and dragged onto the picture.
-  MappedInput edge = map({button(PointerButton::Primary, true, 1200, 300), moved(1100, 300), moved(900, 300)}, covered_view());
+  MappedInput edge =
+      map({button(PointerButton::Primary, true, 1200, 300), moved(1100, 300), moved(900, 300)}, covered_view());
   EXPECT_TRUE(edge.events.empty());
   // A drag the toolkit sees under way, begun before the view looked at the pointer.
   RemoteViewGeometry held = covered_view();
@@ -239,7 +245,8 @@ TEST(MapFrameInput, ADragThatBeganOnTavrosOwnThingsStaysHereUntilItsRelease) {
 TEST(MapFrameInput, APressSentDownIsReleasedWhereverItEnds) {
   // Pressed on the picture, released over the About window: the partner gets the release.
   MappedInput pressed = map({button(PointerButton::Middle, true, 800, 350)}, covered_view());
-  MappedInput released = map({moved(300, 200), button(PointerButton::Middle, false, 300, 200)}, covered_view(), pressed.forwarded);
+  MappedInput released =
+      map({moved(300, 200), button(PointerButton::Middle, false, 300, 200)}, covered_view(), pressed.forwarded);
   ASSERT_EQ(released.events.size(), 2u);
   EXPECT_EQ(released.events[1], button_event(2, false));
   EXPECT_EQ(released.forwarded.held_down, HeldDown{});
@@ -270,20 +277,21 @@ TEST(MapFrameInput, WheelAmountsInTheirUnitsBoundedAndCutTowardZero) {
 
 TEST(VirtualKeyFor, TheTableAndNothingElse) {
   const std::vector<std::pair<SDL_Keycode, std::uint16_t>> table = {
-      {SDLK_DOWN, 0x28},      {SDLK_LEFT, 0x25},         {SDLK_RIGHT, 0x27},     {SDLK_UP, 0x26},
-      {SDLK_ESCAPE, 0x1B},    {SDLK_TAB, 0x09},          {SDLK_BACKSPACE, 0x08}, {SDLK_RETURN, 0x0D},
-      {SDLK_SPACE, 0x20},     {SDLK_INSERT, 0x2D},       {SDLK_DELETE, 0x2E},    {SDLK_HOME, 0x24},
-      {SDLK_END, 0x23},       {SDLK_PAGEUP, 0x21},       {SDLK_PAGEDOWN, 0x22},  {SDLK_COMMA, 0xBC},
-      {SDLK_BACKSLASH, 0xDC}, {SDLK_SLASH, 0xBF},        {SDLK_LEFTBRACKET, 0xDB}, {SDLK_RIGHTBRACKET, 0xDD},
-      {SDLK_BACKQUOTE, 0xC0}, {SDLK_MINUS, 0xBD},        {SDLK_PERIOD, 0xBE},    {SDLK_EQUALS, 0xBB},
-      {SDLK_SEMICOLON, 0xBA}, {SDLK_QUOTE, 0xDE},        {SDLK_0, 0x30},         {SDLK_9, 0x39},
-      {SDLK_a, 0x41},         {SDLK_z, 0x5A},            {SDLK_m, 0x4D},         {SDLK_F1, 0x70},
+      {SDLK_DOWN, 0x28},      {SDLK_LEFT, 0x25},   {SDLK_RIGHT, 0x27},       {SDLK_UP, 0x26},
+      {SDLK_ESCAPE, 0x1B},    {SDLK_TAB, 0x09},    {SDLK_BACKSPACE, 0x08},   {SDLK_RETURN, 0x0D},
+      {SDLK_SPACE, 0x20},     {SDLK_INSERT, 0x2D}, {SDLK_DELETE, 0x2E},      {SDLK_HOME, 0x24},
+      {SDLK_END, 0x23},       {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22},    {SDLK_COMMA, 0xBC},
+      {SDLK_BACKSLASH, 0xDC}, {SDLK_SLASH, 0xBF},  {SDLK_LEFTBRACKET, 0xDB}, {SDLK_RIGHTBRACKET, 0xDD},
+      {SDLK_BACKQUOTE, 0xC0}, {SDLK_MINUS, 0xBD},  {SDLK_PERIOD, 0xBE},      {SDLK_EQUALS, 0xBB},
+      {SDLK_SEMICOLON, 0xBA}, {SDLK_QUOTE, 0xDE},  {SDLK_0, 0x30},           {SDLK_9, 0x39},
+      {SDLK_a, 0x41},         {SDLK_z, 0x5A},      {SDLK_m, 0x4D},           {SDLK_F1, 0x70},
       {SDLK_F12, 0x7B},       {SDLK_F5, 0x74},
   };
   for (auto [code, vk] : table) EXPECT_EQ(virtual_key_for(code), vk) << code;
-  for (SDL_Keycode dropped : std::vector<SDL_Keycode>{SDLK_COPY, SDLK_CUT, SDLK_PASTE, SDLK_COLON, SDLK_QUESTION, SDLK_EXCLAIM, SDLK_PLUS,
-                              SDLK_F13, SDLK_F24, SDLK_KP_ENTER, SDLK_KP_5, SDLK_LSHIFT, SDLK_RCTRL, SDLK_LALT,
-                              SDLK_LGUI, SDLK_CAPSLOCK, SDLK_PRINTSCREEN, 0xE9, 0x20AC}) {
+  for (SDL_Keycode dropped :
+       std::vector<SDL_Keycode>{SDLK_COPY, SDLK_CUT, SDLK_PASTE, SDLK_COLON, SDLK_QUESTION, SDLK_EXCLAIM, SDLK_PLUS,
+                                SDLK_F13, SDLK_F24, SDLK_KP_ENTER, SDLK_KP_5, SDLK_LSHIFT, SDLK_RCTRL, SDLK_LALT,
+                                SDLK_LGUI, SDLK_CAPSLOCK, SDLK_PRINTSCREEN, 0xE9, 0x20AC}) {
     EXPECT_FALSE(virtual_key_for(dropped).has_value()) << dropped;
   }
 }
@@ -308,7 +316,8 @@ TEST(MapFrameInput, ModifiersGoOutBeforeTheKeysTheyChangeShiftCtrlAltInThatOrder
 }
 
 TEST(MapFrameInput, ATextBoxWithTheKeyboardGetsTheKeysAndThePartnerItsReleases) {
-  MappedInput typing = map({key(SDLK_LSHIFT, true, shift()), key(SDLK_a, true, shift()), moved(600, 300)}, view(), {}, shift());
+  MappedInput typing =
+      map({key(SDLK_LSHIFT, true, shift()), key(SDLK_a, true, shift()), moved(600, 300)}, view(), {}, shift());
   ASSERT_EQ(typing.forwarded.held_down.keys, std::vector<std::uint16_t>{0x41});
   // The box takes the keyboard: Enter sends the chat, the partner gets only releases (the
   // key, then Shift), and the pointer still moves the partner's.
@@ -323,7 +332,8 @@ TEST(MapFrameInput, ATextBoxWithTheKeyboardGetsTheKeysAndThePartnerItsReleases) 
   EXPECT_TRUE(map({key(SDLK_b, true, shift())}, view(true), focused.forwarded, shift()).events.empty());
   // Focus back on the picture: the modifier still held goes out again; the release of the
   // key typed into the box does not.
-  EXPECT_EQ(map({key(SDLK_b, false, shift())}, view(), focused.forwarded, shift()).events, Events{key_event(0x10, true)});
+  EXPECT_EQ(map({key(SDLK_b, false, shift())}, view(), focused.forwarded, shift()).events,
+            Events{key_event(0x10, true)});
 }
 
 TEST(MapFrameInput, RepeatsGoOutOnlyForKeysSentDown) {
@@ -345,8 +355,8 @@ TEST(MapFrameInput, LosingTheFocusOrThePictureReleasesEverythingHeld) {
   RemoteViewGeometry tiny = view();
   tiny.picture = ScreenRect{ImVec2(5, 5), ImVec2(5.5f, 300)};
   for (const RemoteViewGeometry& geometry : {none, tiny}) {
-    MappedInput mapped = map({moved(5, 100), key(SDLK_a, true), button(PointerButton::Primary, true, 5, 100)}, geometry,
-                             held.forwarded);
+    MappedInput mapped =
+        map({moved(5, 100), key(SDLK_a, true), button(PointerButton::Primary, true, 5, 100)}, geometry, held.forwarded);
     EXPECT_EQ(mapped.events, releases);
     EXPECT_EQ(mapped.forwarded.held_down, HeldDown{});
     EXPECT_TRUE(map({key(SDLK_a, true), wheel(120)}, geometry).events.empty());

@@ -21,7 +21,8 @@ TEST(RelayWindowTexts, StatusLineByState) {
       {{R::Joining{}}, {"Joining the relay…", palette::kOrange}},
       {{R::Connecting{}}, {"Waiting for the relay hub to answer…", palette::kOrange}},
       {{R::Online{}}, {"Connected to the relay", palette::kGreen}},
-      {{R::Retrying{"Can't reach it. Trying again in 4 s."}}, {"Can't reach it. Trying again in 4 s.", palette::kOrange}},
+      {{R::Retrying{"Can't reach it. Trying again in 4 s."}},
+       {"Can't reach it. Trying again in 4 s.", palette::kOrange}},
       {{R::Failed{"The relay is full."}}, {"The relay is full.", palette::kRed}},
   };
   for (const Row& row : rows) EXPECT_EQ(relay_state_line(row.state), row.line);
@@ -34,9 +35,10 @@ TEST(RelayWindowTexts, GridRows) {
   EXPECT_EQ(relay_grid_rows(std::nullopt, true, std::nullopt, kNow), (Rows{{"Partner ID", "imported settings"}}));
   wg::WireGuardStatus never;
   never.tries = 3;
-  EXPECT_EQ(relay_grid_rows(12345678, false, never, kNow),
-            (Rows{{"Partner ID", "012 345 678"}, {"Last handshake", "none yet (3 tries)"}, {"Ping to hub", "–"},
-                  {"Traffic", "↓ 0 B  ↑ 0 B"}}));
+  EXPECT_EQ(relay_grid_rows(12345678, false, never, kNow), (Rows{{"Partner ID", "012 345 678"},
+                                                                 {"Last handshake", "none yet (3 tries)"},
+                                                                 {"Ping to hub", "–"},
+                                                                 {"Traffic", "↓ 0 B  ↑ 0 B"}}));
   wg::WireGuardStatus up;
   up.last_handshake = kNow - 7500ms;
   up.ping_ms = 12;

@@ -37,7 +37,8 @@ TEST(ScreenshotView, TheValueOfTheVariableChoosesTheView) {
   EXPECT_FALSE(shows_sample_session(ScreenshotView::About));
 }
 
-std::array<int, 4> pixel(const std::vector<std::uint8_t>& image, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+std::array<int, 4> pixel(const std::vector<std::uint8_t>& image, std::uint32_t width, std::uint32_t x,
+                         std::uint32_t y) {
   const std::uint8_t* p = &image[(std::size_t{y} * width + x) * 4];
   return {p[0], p[1], p[2], p[3]};
 }

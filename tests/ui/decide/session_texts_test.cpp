@@ -13,8 +13,7 @@ using namespace std::chrono_literals;
 
 TEST(ElapsedText, MinutesAndSecondsWithoutHours) {
   const std::vector<std::pair<std::uint64_t, std::string>> cases = {
-      {0, "00:00"},    {61, "01:01"},    {3599, "59:59"},      {3600, "60:00"},
-      {6000, "100:00"}, {7500, "125:00"}, {9, "00:09"},
+      {0, "00:00"}, {61, "01:01"}, {3599, "59:59"}, {3600, "60:00"}, {6000, "100:00"}, {7500, "125:00"}, {9, "00:09"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(elapsed_text(seconds), text) << seconds;
 }
@@ -30,9 +29,18 @@ TEST(ElapsedSeconds, WholeSecondsSinceTheStartOrNone) {
 TEST(FormatBytes, StepsOf1024RoundedToNearestTiesToEven) {
   const std::uint64_t gib = 1073741824;
   const std::vector<std::pair<std::uint64_t, std::string>> cases = {
-      {0, "0 B"},           {1023, "1023 B"},       {1024, "1 KB"},           {1536, "2 KB"},
-      {2560, "2 KB"},       {1048575, "1024 KB"},   {1048576, "1.0 MB"},      {1073741823, "1024.0 MB"},
-      {gib, "1.0 GB"},      {5 * gib, "5.0 GB"},    {2097152 + 104857, "2.1 MB"}, {40960, "40 KB"},
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1 KB"},
+      {1536, "2 KB"},
+      {2560, "2 KB"},
+      {1048575, "1024 KB"},
+      {1048576, "1.0 MB"},
+      {1073741823, "1024.0 MB"},
+      {gib, "1.0 GB"},
+      {5 * gib, "5.0 GB"},
+      {2097152 + 104857, "2.1 MB"},
+      {40960, "40 KB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(format_bytes(bytes), text) << bytes;
 }

@@ -18,9 +18,7 @@ const std::string kRetrying = "● Relay retrying…";
 
 // The row inside the status bar's 12-point margins, the text after its 10-point dot and a
 // spacing of 8.
-StatusBarRow row_in_window(float window_width) {
-  return {12 + 10 + 8, window_width - 12, 8, seven_each(kRetrying)};
-}
+StatusBarRow row_in_window(float window_width) { return {12 + 10 + 8, window_width - 12, 8, seven_each(kRetrying)}; }
 
 TEST(StatusBarLayout, TheRelayIndicatorKeepsTheRightEdgeAndTheStatusLineStopsBeforeIt) {
   struct Case {
@@ -31,9 +29,7 @@ TEST(StatusBarLayout, TheRelayIndicatorKeepsTheRightEdgeAndTheStatusLineStopsBef
   const std::vector<Case> cases = {
       // The minimum size: 620 points; the indicator takes 17 characters (119 points) from 608.
       {kNotFound, 620, {{"Partner not found on this network. Internet relay: This PC hasn…", true}, 489}},
-      {kNotFound,
-       720,
-       {{"Partner not found on this network. Internet relay: This PC hasn't joined the…", true}, 589}},
+      {kNotFound, 720, {{"Partner not found on this network. Internet relay: This PC hasn't joined the…", true}, 589}},
       {kNotFound, 1200, {{kNotFound, false}, 1069}},
       {"Ready to connect", 620, {{"Ready to connect", false}, 489}},
       // Narrower than both: the indicator follows the shortest cut form.

@@ -48,8 +48,7 @@ TEST(WrapAtBlanks, BreaksOnlyAtBlanksAndLineFeedsSoQuotesStayWithTheirWords) {
   const std::vector<Case> cases = {
       // The toolkit would end the first line after "?" and start the next with the quote.
       {"to make changes?\", Windows shows", 16, {"to make", "changes?\",", "Windows shows"}},
-      {"allow this app to make changes?\", Windows shows", 32,
-       {"allow this app to make", "changes?\", Windows shows"}},
+      {"allow this app to make changes?\", Windows shows", 32, {"allow this app to make", "changes?\", Windows shows"}},
       // An opening quote stays with its word too.
       {"Click \"Update / restart helper\".", 10, {"Click", "\"Update /", "restart", "helper\"."}},
       {"one two\nthree", 100, {"one two", "three"}},

@@ -56,8 +56,8 @@ TEST(AdminScreens, TheVersionWarningOnlyForARunningHelperThatRefusedUs) {
     bool shown;
   };
   const std::vector<Case> cases = {
-      {HelperState::Running, true, true},       {HelperState::Running, false, false},
-      {HelperState::Installed, true, false},    {HelperState::NotInstalled, true, false},
+      {HelperState::Running, true, true},    {HelperState::Running, false, false},
+      {HelperState::Installed, true, false}, {HelperState::NotInstalled, true, false},
       {HelperState::Unknown, true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(version_warning_shown(c.state, c.refused), c.shown) << int(c.state);

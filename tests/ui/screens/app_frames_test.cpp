@@ -35,8 +35,8 @@ namespace {
 
 using S = net::SessionStatus;
 
-const std::vector<std::string> kPanels = {"menu", "header", "status", "home", "remote_bar",
-                                          "remote", "chat", "session_bar", "controlled"};
+const std::vector<std::string> kPanels = {"menu",   "header", "status",      "home",      "remote_bar",
+                                          "remote", "chat",   "session_bar", "controlled"};
 
 class Frames : public ::testing::Test {
  protected:
@@ -214,10 +214,10 @@ TEST_F(Frames, TheVersionWarningAndTheOutcomeEachTakeALineBelowTheButtons) {
 TEST_F(Frames, APanelsFrameStyleHoldsForItsOwnFrameOnlyNotForWhatIsInside) {
   const ImGuiStyle theme = ImGui::GetStyle();
   const std::vector<PanelFrame> frames = {
-      {rgb(palette::kWhite), std::nullopt, {8, 3}, true},  // the menu bar
+      {rgb(palette::kWhite), std::nullopt, {8, 3}, true},      // the menu bar
       {rgb(palette::kWhite), rgb(palette::kBorder), {12, 6}},  // the status bar
-      {rgb(palette::kPanel), std::nullopt, {14, 14}},  // the home screen
-      {},  // the header
+      {rgb(palette::kPanel), std::nullopt, {14, 14}},          // the home screen
+      {},                                                      // the header
   };
   for (const PanelFrame& panel : frames) {
     SCOPED_TRACE(panel.margin.x);
@@ -340,17 +340,14 @@ TEST_F(Frames, BothBarsKeepEveryTextAndButtonInsideTheWindowDownToItsLeastWidth)
     bool two_lines;  // the bar's texts one above the other
   };
   const std::vector<Case> cases = {
-      {{S::Controlled{}}, relay, ImVec2(620, 420), true},
-      {{S::Controlled{}}, direct, ImVec2(620, 420), true},
-      {{S::Controlled{}}, relay, ImVec2(720, 460), true},
-      {{S::Controlled{}}, direct, ImVec2(720, 460), false},
-      {{S::Controlled{}}, relay, ImVec2(1200, 780), false},
-      {{S::Controlling{}}, direct, ImVec2(620, 420), true},
+      {{S::Controlled{}}, relay, ImVec2(620, 420), true},    {{S::Controlled{}}, direct, ImVec2(620, 420), true},
+      {{S::Controlled{}}, relay, ImVec2(720, 460), true},    {{S::Controlled{}}, direct, ImVec2(720, 460), false},
+      {{S::Controlled{}}, relay, ImVec2(1200, 780), false},  {{S::Controlling{}}, direct, ImVec2(620, 420), true},
       {{S::Controlling{}}, direct, ImVec2(720, 460), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.status.state.index() << " at " << c.window.x
-                                     << (c.partner_addr == relay ? " over the relay" : ""));
+                                      << (c.partner_addr == relay ? " over the relay" : ""));
     ImGui::GetIO().DisplaySize = c.window;
     App app;
     set_status(app, c.status);
@@ -428,7 +425,7 @@ TEST_F(Frames, ThePartnerPictureGoesIntoOneTextureUpdatedInPlace) {
   EXPECT_EQ(app.picture_size.x, 64);
   EXPECT_EQ(app.picture_size.y, 32);
   EXPECT_FALSE(app.session->snapshot().frame.has_value());  // moved out, not copied
-  frame(app);  // the same sequence number: nothing uploaded again
+  frame(app);                                               // the same sequence number: nothing uploaded again
   EXPECT_EQ(layer.textures_updated, 0);
   publish(2, net::RemoteFrame{std::vector<std::uint8_t>(64 * 32 * 4, 7), 64, 32});
   frame(app);
@@ -581,7 +578,9 @@ class ControllingFrames : public Frames {
     return events;
   }
 
-  static FrameEvent left(bool pressed, ImVec2 at) { return {FrameEvent::Button{PointerButton::Primary, pressed, at, {}}}; }
+  static FrameEvent left(bool pressed, ImVec2 at) {
+    return {FrameEvent::Button{PointerButton::Primary, pressed, at, {}}};
+  }
   static FrameEvent move(ImVec2 at) { return {FrameEvent::PointerMoved{at}}; }
 
   App app;
@@ -655,7 +654,9 @@ TEST_F(Frames, TheChatListFollowsNewMessagesWhileAtTheBottomAndStaysWhereTheUser
   App app;
   set_status(app, {S::Controlled{}});
   auto add_message = [&](int n) {
-    app.session->with([n](net::SessionState& state) { state.chat.push_back({"message " + std::to_string(n), n % 3 == 0}); });
+    app.session->with([n](net::SessionState& state) {
+      state.chat.push_back({"message " + std::to_string(n), n % 3 == 0});
+    });
   };
   // Frames as the shell draws them: one for the message's wake-up, then those asked at once.
   auto frames_after_wake_up = [&] {
@@ -858,9 +859,9 @@ TEST_F(Frames, ScreenshotModeStartsNothingSavesNothingAndShowsTheChosenView) {
     bool bar_hidden, about_open, guide_open;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, false, false, false, false}, {"session", true, false, false, false},
+      {std::nullopt, false, false, false, false},   {"session", true, false, false, false},
       {"session-hidden", true, true, false, false}, {"about", false, false, true, false},
-      {"guide", false, false, false, true},       {"Guide", false, false, false, false},
+      {"guide", false, false, false, true},         {"Guide", false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.show.value_or("<unset>"));

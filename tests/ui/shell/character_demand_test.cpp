@@ -11,13 +11,13 @@ namespace {
 TEST(CharacterDemand, WhatATextBringsIsNewOnceInTheOrderNoted) {
   const std::vector<std::pair<std::string, std::u32string>> cases = {
       {"", U""},
-      {"Ready to connect · ok", U""},                       // Basic Latin and Latin-1 are always there
-      {"Zażółć", U"żłć"},                                  // ó is Latin-1
+      {"Ready to connect · ok", U""},  // Basic Latin and Latin-1 are always there
+      {"Zażółć", U"żłć"},              // ó is Latin-1
       {"ąą ąą", U"ą"},
       {"€ 5 – 6 €", U"€–"},
       {"Привет", U"Привет"},
       {"你好，世界", U"你好，世界"},
-      {"\U0001F600 \U00020000 lock \U0001F512", U""},     // above U+FFFF: the toolkit cannot hold them
+      {"\U0001F600 \U00020000 lock \U0001F512", U""},  // above U+FFFF: the toolkit cannot hold them
       {"broken \xE4\xBD end", U"\uFFFD"},
   };
   for (const auto& [text, expected] : cases) {

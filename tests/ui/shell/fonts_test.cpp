@@ -21,9 +21,9 @@ namespace {
 
 // The chat of the end-to-end test: Polish, Greek, Russian, Chinese and the euro sign.
 constexpr const char* kWorldText = "Zażółć gęślą jaźń · Γειά σου κόσμε · Привет, мир · 你好，世界 · €";
-constexpr char32_t kWorldCharacters[] = {U'ż', U'ł', U'ć', U'ę', U'ś', U'ą', U'ź', U'ń', U'Γ', U'ε', U'ά', U'σ',
-                                         U'κ', U'ό', U'П', U'р', U'и', U'в', U'е', U'т', U'м', U'你', U'好', U'，',
-                                         U'世', U'界', U'€'};
+constexpr char32_t kWorldCharacters[] = {U'ż', U'ł', U'ć', U'ę',  U'ś',  U'ą',  U'ź',  U'ń',  U'Γ',
+                                         U'ε', U'ά', U'σ', U'κ',  U'ό',  U'П',  U'р',  U'и',  U'в',
+                                         U'е', U'т', U'м', U'你', U'好', U'，', U'世', U'界', U'€'};
 constexpr char32_t kIdeographs[] = {U'你', U'好', U'世', U'界'};
 // Not assigned to any character: no font has it.
 constexpr char32_t kUnassigned = U'\u0378';
@@ -123,7 +123,8 @@ TEST_F(Fonts, TheAtlasBuiltAnewKeepsEveryFontWhole) {
   ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
   int inked = 0;
   for (int y = static_cast<int>(lock->V0 * height); y < static_cast<int>(lock->V1 * height); ++y) {
-    for (int x = static_cast<int>(lock->U0 * width); x < static_cast<int>(lock->U1 * width); ++x) inked += pixels[y * width + x] > 128;
+    for (int x = static_cast<int>(lock->U0 * width); x < static_cast<int>(lock->U1 * width); ++x)
+      inked += pixels[y * width + x] > 128;
   }
   EXPECT_GT(inked, 0);
   frame_with("Zażółć 你好 \U0001F512");

@@ -21,7 +21,8 @@ TEST(GuiContextTextures, KeepWithinTheDevicesTextureSide) {
     std::uint32_t width, height;
     bool accepted;
   };
-  const std::vector<Case> cases = {{8192, 1, true}, {1, 8192, true}, {8193, 1, false}, {1, 8193, false}, {1280, 720, true}};
+  const std::vector<Case> cases = {
+      {8192, 1, true}, {1, 8192, true}, {8193, 1, false}, {1, 8193, false}, {1280, 720, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(context.create_texture(picture(c.width, c.height)).has_value(), c.accepted) << c.width << "x" << c.height;
     EXPECT_EQ(context.update_texture(nullptr, picture(c.width, c.height)).has_value(), c.accepted);

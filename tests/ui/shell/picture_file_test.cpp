@@ -13,11 +13,20 @@ namespace {
 
 TEST(PictureFormatForPath, TheExtensionNamesTheFormatInAnyCase) {
   const std::vector<std::pair<std::string, std::optional<PictureFormat>>> cases = {
-      {"a.png", PictureFormat::Png},     {"a.PNG", PictureFormat::Png},    {"a.apng", PictureFormat::Png},
-      {"a.jpg", PictureFormat::Jpeg},    {"a.JpEg", PictureFormat::Jpeg},  {"a.jfif", PictureFormat::Jpeg},
-      {"a.bmp", PictureFormat::Bmp},     {"dir.png/a.BMP", PictureFormat::Bmp},
-      {"a.gif", std::nullopt},           {"a", std::nullopt},              {"a.png.txt", std::nullopt},
-      {".png", std::nullopt},            {"a.", std::nullopt},             {"a.pn", std::nullopt},
+      {"a.png", PictureFormat::Png},
+      {"a.PNG", PictureFormat::Png},
+      {"a.apng", PictureFormat::Png},
+      {"a.jpg", PictureFormat::Jpeg},
+      {"a.JpEg", PictureFormat::Jpeg},
+      {"a.jfif", PictureFormat::Jpeg},
+      {"a.bmp", PictureFormat::Bmp},
+      {"dir.png/a.BMP", PictureFormat::Bmp},
+      {"a.gif", std::nullopt},
+      {"a", std::nullopt},
+      {"a.png.txt", std::nullopt},
+      {".png", std::nullopt},
+      {"a.", std::nullopt},
+      {"a.pn", std::nullopt},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(picture_format_for_path(path), expected) << path;
 }

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "ui/shell/no_drawing_layer.h"
 #include "support/temp_dir.h"
+#include "ui/shell/no_drawing_layer.h"
 
 namespace tavro::ui {
 namespace {

@@ -44,8 +44,7 @@ WindowOptions test_options() { return {"TAVRO", "TAVRO", ImVec2(720, 460), ImVec
 
 std::expected<void, std::string> run_script(const DrawingLayerChoice& layer,
                                             std::function<void(std::uint64_t, GuiContext&)> frame) {
-  return run_window_shell(test_options(), layer,
-                          [&](GuiContext&) { return std::make_unique<ScriptedApp>(frame); });
+  return run_window_shell(test_options(), layer, [&](GuiContext&) { return std::make_unique<ScriptedApp>(frame); });
 }
 
 struct NamedLayer {
@@ -97,7 +96,8 @@ TEST(WindowShell, SoftwareDrawingWithoutAnyAdapterFails) {
 
 // The window's picture of its third frame on the layer: the texture is made in the first
 // frame and drawn in each; released after the picture.
-std::optional<RgbaImage> picture_of_texture(const NamedLayer& layer, const std::function<ImTextureID(GuiContext&)>& make,
+std::optional<RgbaImage> picture_of_texture(const NamedLayer& layer,
+                                            const std::function<ImTextureID(GuiContext&)>& make,
                                             const std::function<void(GuiContext&, ImTextureID)>& draw) {
   std::optional<ImTextureID> texture;
   std::optional<RgbaImage> picture;
@@ -201,7 +201,8 @@ TEST(WindowShell, FullScreenThatNobodyMadeIsNotPretended) {
     ever_full_screen = ever_full_screen || context.window_full_screen();
     if (frame == 1) context.set_full_screen(true);
     if (size.x == 1280 && size.y == 800) laid_out_for_the_screen = true;
-    back = frame > 1 && size.x == 720 && size.y == 460 && std::chrono::steady_clock::now() - started > std::chrono::seconds(1);
+    back = frame > 1 && size.x == 720 && size.y == 460 &&
+           std::chrono::steady_clock::now() - started > std::chrono::seconds(1);
     // Without input the loop waits for the check itself; these frames only watch.
     context.request_repaint_after(std::chrono::milliseconds(100));
     if (back || frame > 100) context.close();
@@ -231,10 +232,9 @@ TEST(WindowShell, InputQueuedTogetherReachesTheFramesInTurn) {
   auto run = run_script(SoftwareLayer{software_renderer_settings()}, [&](std::uint64_t frame, GuiContext& context) {
     ImGuiIO& io = ImGui::GetIO();
     if (frame == 6) {
-      for (SDL_Event event : {key_event(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL),
-                              key_event(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LCTRL),
-                              key_event(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE),
-                              key_event(SDL_KEYUP, SDL_SCANCODE_A, KMOD_NONE)}) {
+      for (SDL_Event event :
+           {key_event(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL), key_event(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LCTRL),
+            key_event(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE), key_event(SDL_KEYUP, SDL_SCANCODE_A, KMOD_NONE)}) {
         SDL_PushEvent(&event);
       }
       SDL_Event press{};
@@ -285,7 +285,8 @@ TEST(WindowShell, KeysTypedWhileATextBoxTakesTheKeyboardBackReachIt) {
     ImGui::InputText("##box", &text);
     if (frame == 9) push_events({text_event('a'), text_event('b')});
     if (frame == 12) {
-      push_events({key_event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE), key_event(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_NONE),
+      push_events({key_event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE),
+                   key_event(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_NONE),
                    key_event(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, KMOD_NONE),
                    key_event(SDL_KEYUP, SDL_SCANCODE_BACKSPACE, KMOD_NONE), text_event('y')});
     }
@@ -322,7 +323,8 @@ long difference(const RgbaImage& a, ImVec2 at_a, const RgbaImage& b, ImVec2 at_b
   for (int y = 0; y < static_cast<int>(size.y); ++y) {
     for (int x = 0; x < static_cast<int>(size.x) * 4; ++x) {
       auto pixel = [&](const RgbaImage& image, ImVec2 at) {
-        return image.pixels[(static_cast<std::size_t>(at.y) + y) * image.width * 4 + static_cast<std::size_t>(at.x) * 4 + x];
+        return image
+            .pixels[(static_cast<std::size_t>(at.y) + y) * image.width * 4 + static_cast<std::size_t>(at.x) * 4 + x];
       };
       sum += std::abs(pixel(a, at_a) - pixel(b, at_b));
     }

@@ -13,7 +13,8 @@
 
 namespace tavro::wg::peer {
 
-inline json pace(double rate, std::uint64_t count, std::size_t bytes, const std::function<bool(crypto::ByteView)>& send) {
+inline json pace(double rate, std::uint64_t count, std::size_t bytes,
+                 const std::function<bool(crypto::ByteView)>& send) {
   constexpr long kSlotNs = 1'000'000;
   crypto::Bytes datagram(std::max<std::size_t>(bytes, 4), 0x5A);
   timespec slot_end{};

@@ -48,19 +48,20 @@ inline double process_cpu_seconds() {
 }
 
 [[noreturn]] inline void usage(const std::string& problem) {
-  std::cerr << "tavro-wg-peer: " << problem << "\n"
-            << "usage: tavro-wg-peer tunnel CONFIG [--candidate HOST:PORT]...\n"
-            << "       tavro-wg-peer rewrite CONFIG\n"
-            << "       tavro-wg-peer udp-listen PORT\n"
-            << "       tavro-wg-peer udp-send [--from PORT] HOST:PORT TEXT\n"
-            << "       tavro-wg-peer udp-pace HOST:PORT RATE COUNT BYTES\n"
-            << "       tavro-wg-peer udp-echo PORT\n"
-            << "       tavro-wg-peer udp-rtt HOST:PORT COUNT\n"
-            << "       tavro-wg-peer fault-relay PORT HUB_HOST:PORT PC_PUBLIC_KEY [--drop-every N] [--replay]\n"
-            << "                                 [--reorder] [--forge]\n"
-            << "       tavro-wg-peer capture ADDRESS:PORT FILE\n"
-            << "       tavro-wg-peer flood HOST:PORT RATE SECONDS (--replay FILE | --junk PUBLIC_KEY) [--from ADDRESS]\n"
-            << "                           [--burst N]\n";
+  std::cerr
+      << "tavro-wg-peer: " << problem << "\n"
+      << "usage: tavro-wg-peer tunnel CONFIG [--candidate HOST:PORT]...\n"
+      << "       tavro-wg-peer rewrite CONFIG\n"
+      << "       tavro-wg-peer udp-listen PORT\n"
+      << "       tavro-wg-peer udp-send [--from PORT] HOST:PORT TEXT\n"
+      << "       tavro-wg-peer udp-pace HOST:PORT RATE COUNT BYTES\n"
+      << "       tavro-wg-peer udp-echo PORT\n"
+      << "       tavro-wg-peer udp-rtt HOST:PORT COUNT\n"
+      << "       tavro-wg-peer fault-relay PORT HUB_HOST:PORT PC_PUBLIC_KEY [--drop-every N] [--replay]\n"
+      << "                                 [--reorder] [--forge]\n"
+      << "       tavro-wg-peer capture ADDRESS:PORT FILE\n"
+      << "       tavro-wg-peer flood HOST:PORT RATE SECONDS (--replay FILE | --junk PUBLIC_KEY) [--from ADDRESS]\n"
+      << "                           [--burst N]\n";
   std::exit(2);
 }
 

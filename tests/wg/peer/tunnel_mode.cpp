@@ -147,7 +147,9 @@ int run_tunnel(const std::string& config_path, const std::vector<std::string>& c
     }
     auto destination = destination_text.empty() ? std::nullopt : endpoint_of(destination_text);
     if (!destination_text.empty() && !destination) usage("not an endpoint: " + destination_text);
-    auto send = [&, port](crypto::ByteView payload) { return send_udp_via_tunnel(*engine, port, *destination, payload); };
+    auto send = [&, port](crypto::ByteView payload) {
+      return send_udp_via_tunnel(*engine, port, *destination, payload);
+    };
     if (command == "send") {
       std::string payload;
       std::getline(words >> std::ws, payload);
@@ -163,7 +165,8 @@ int run_tunnel(const std::string& config_path, const std::vector<std::string>& c
       if (!(words >> count)) usage("bad command: " + line);
       answers.expect(*destination);
       const std::uint8_t one[] = {1};
-      emit(measure_round_trips(count, [&] { return send(one); }, [&](auto limit) { return answers.wait(limit); }));
+      emit(measure_round_trips(
+          count, [&] { return send(one); }, [&](auto limit) { return answers.wait(limit); }));
     } else if (command == "quiet") {
       int on = 1;
       words >> on;

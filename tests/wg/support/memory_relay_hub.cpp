@@ -25,11 +25,11 @@ std::shared_ptr<WireGuardEngine> MemoryRelayHub::join(std::uint32_t tunnel_addre
   WireGuardConfig hub = hub_config();
   hub.allowed_ips = {Ipv4Net{tunnel_address, 32}};
   auto [hub_sender, hub_receiver] = make_channel<TunnelDatagram>();
-  auto member = std::make_unique<Member>(Member{
-      tunnel_address,
-      make_engine(pc, {hub_at}, std::move(datagrams), EngineIo{network_.bind(pc_at), clock_, {}}),
-      make_engine(hub, {kNowhere}, std::move(hub_sender), EngineIo{network_.bind(hub_at), clock_, {}}),
-      {}});
+  auto member = std::make_unique<Member>(
+      Member{tunnel_address,
+             make_engine(pc, {hub_at}, std::move(datagrams), EngineIo{network_.bind(pc_at), clock_, {}}),
+             make_engine(hub, {kNowhere}, std::move(hub_sender), EngineIo{network_.bind(hub_at), clock_, {}}),
+             {}});
   // The hub side starts first, so its own initiation goes nowhere and only the PC initiates.
   hub_turn(*member);
   members_.push_back(std::move(member));

@@ -63,7 +63,8 @@ void MemoryUdp::rebind(const UdpEndpoint& from, const UdpEndpoint& to) {
 
 bool MemoryUdp::has_queued(const UdpEndpoint& at) const {
   std::lock_guard lock(state_->mutex);
-  return std::ranges::any_of(state_->ports, [&](const auto& port) { return port->address == at && !port->queue.empty(); });
+  return std::ranges::any_of(state_->ports,
+                             [&](const auto& port) { return port->address == at && !port->queue.empty(); });
 }
 
 bool MemoryUdp::has_queued() const {
