@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh test
+# The layout first: it takes a second, and a file out of format fails before any build.
+./scripts/check_format.sh
 jobs=$(nproc)
 # The end-to-end tests mostly wait (displays, peers, timers), so more run at once than there
 # are cores.

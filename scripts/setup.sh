@@ -27,6 +27,8 @@ run_packages=(
 test_packages=(
   # the fuzz targets
   clang libclang-rt-14-dev
+  # the code's layout checked against .clang-format
+  clang-format
   # unit tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xdotool x11-utils file iproute2 wireguard-go wireguard-tools nftables libcpp-httplib-dev inotify-tools
