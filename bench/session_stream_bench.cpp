@@ -152,14 +152,151 @@ identity::Identity new_identity() {
   return identity::Identity{pair->private_key, pair->public_key};
 }
 
-void session_stream(benchmark::State& state, ScreenSize screen) {
-  std::vector<std::vector<std::uint8_t>> desktops = bench::full_motion_pictures(screen.width, screen.height, kPictures);
+// The pictures the display shows as the partner streams them, and those compressed bare.
+struct AnchorPictures {
   std::vector<platform::RgbFrame> streamed;
   std::vector<crypto::Bytes> jpegs;
+};
+
+AnchorPictures anchor_pictures(const std::vector<std::vector<std::uint8_t>>& desktops, ScreenSize screen) {
+  AnchorPictures pictures;
   for (const auto& desktop : desktops) {
-    streamed.push_back(bench::streamed_picture(desktop, screen));
-    jpegs.push_back(bench::bare_jpeg(streamed.back()));
+    pictures.streamed.push_back(bench::streamed_picture(desktop, screen));
+    pictures.jpegs.push_back(bench::bare_jpeg(pictures.streamed.back()));
   }
+  return pictures;
+}
+
+// The partner's threads before the session. Its session thread is the one named so; the screen
+// sender, started later by it, carries the same name.
+struct PartnerThreads {
+  int pid = 0;
+  int session_thread = 0;
+  std::vector<int> before;
+};
+
+PartnerThreads partner_threads_before(int pid) {
+  int session_thread = 0;
+  for (int tid : thread_ids(pid)) {
+    if (thread_name(pid, tid) == "tunnel") session_thread = tid;
+  }
+  return {.pid = pid, .session_thread = session_thread, .before = thread_ids(pid)};
+}
+
+// The supporter's session thread in this process. Pictures are taken out as the window takes
+// them, their memory handed back once shown.
+struct Supporter {
+  net::NetCommandSender commands;
+  net::SessionShared session;
+  int thread = 0;
+  std::uint64_t seen = 0;
+
+  std::uint64_t take_pictures() {
+    return session->with([&](net::SessionState& shared) {
+      if (shared.frame_seq != seen && shared.frame) {
+        shared.spare_rgba = std::move(shared.frame->rgba);
+        shared.frame.reset();
+      }
+      seen = shared.frame_seq;
+      return seen;
+    });
+  }
+};
+
+Supporter start_supporter() {
+  std::vector<int> before = thread_ids(::getpid());
+  auto [commands, shared] = net::spawn_tunnel_thread(new_identity(), "", std::nullopt, [] {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it names itself once it runs
+  Supporter supporter{.commands = std::move(commands), .session = std::move(shared)};
+  for (int tid : thread_ids(::getpid())) {
+    if (std::ranges::find(before, tid) == before.end() && thread_name(::getpid(), tid) == "tunnel")
+      supporter.thread = tid;
+  }
+  return supporter;
+}
+
+// Bare TurboJPEG of the same pictures, timed in this thread between the pictures.
+struct AnchorTimes {
+  explicit AnchorTimes(const AnchorPictures& pictures) : pictures(pictures) {}
+
+  const AnchorPictures& pictures;
+  bench::BareCompressor compressor;
+  bench::BareDecompressor decompressor;
+  std::vector<double> compress_ms, decompress_ms;
+
+  void time(std::size_t anchor) {
+    double cpu = bench::thread_cpu_ms();
+    benchmark::DoNotOptimize(compressor.compress(pictures.streamed[anchor]).data());
+    compress_ms.push_back(bench::thread_cpu_ms() - cpu);
+    cpu = bench::thread_cpu_ms();
+    benchmark::DoNotOptimize(decompressor.decompress(pictures.jpegs[anchor]));
+    decompress_ms.push_back(bench::thread_cpu_ms() - cpu);
+  }
+};
+
+// What the window of streaming cost the two sides.
+struct StreamCost {
+  double partner_ms = 0, supporter_ms = 0, seconds = 0;
+  std::uint64_t pictures = 0;
+  std::map<std::string, double> partner_threads;
+};
+
+// Each partner thread's time since the start, to its session thread, its sender or the rest.
+void add_partner_times(const PartnerThreads& partner, std::map<int, double>& partner_start, StreamCost& cost) {
+  for (auto [tid, ms] : thread_times(partner.pid)) {
+    double spent = ms - (partner_start.contains(tid) ? partner_start[tid] : 0.0);
+    cost.partner_ms += spent;
+    bool started_later = std::ranges::find(partner.before, tid) == partner.before.end();
+    if (tid == partner.session_thread) {
+      cost.partner_threads["partner_session_ms"] += spent;
+    } else if (started_later && spent > cost.partner_threads["partner_sender_ms"]) {
+      cost.partner_threads["partner_other_ms"] += cost.partner_threads["partner_sender_ms"];
+      cost.partner_threads["partner_sender_ms"] = spent;
+    } else {
+      cost.partner_threads["partner_other_ms"] += spent;
+    }
+  }
+}
+
+// Takes pictures out for stream_seconds, an anchor timed every 100 ms between them.
+void stream_window(Supporter& supporter, const PartnerThreads& partner, AnchorTimes& anchors, StreamCost& cost) {
+  std::uint64_t first_seq = supporter.take_pictures();
+  std::map<int, double> partner_start = thread_times(partner.pid);
+  double supporter_start = bench::task_cpu_ms(::getpid(), supporter.thread);
+  auto start = Clock::now();
+  std::size_t anchor = 0;
+  auto next_anchor = start;
+  while (Clock::now() - start < std::chrono::duration<double>(stream_seconds)) {
+    supporter.take_pictures();
+    if (Clock::now() >= next_anchor) {
+      anchor = (anchor + 1) % kPictures;
+      anchors.time(anchor);
+      next_anchor += std::chrono::milliseconds(100);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  cost.pictures = supporter.take_pictures() - first_seq;
+  cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  cost.supporter_ms = bench::task_cpu_ms(::getpid(), supporter.thread) - supporter_start;
+  add_partner_times(partner, partner_start, cost);
+}
+
+void report(benchmark::State& state, const StreamCost& cost, const AnchorTimes& anchors) {
+  auto per_picture = [&](double ms) { return ms / static_cast<double>(cost.pictures); };
+  state.counters["pictures_per_s"] = static_cast<double>(cost.pictures) / cost.seconds;
+  state.counters["partner_ms"] = per_picture(cost.partner_ms);
+  state.counters["supporter_ms"] = per_picture(cost.supporter_ms);
+  state.counters["compress_ms"] = bench::median(anchors.compress_ms);
+  state.counters["decompress_ms"] = bench::median(anchors.decompress_ms);
+  state.counters["x_partner"] = per_picture(cost.partner_ms) / bench::median(anchors.compress_ms);
+  state.counters["x_supporter"] = per_picture(cost.supporter_ms) / bench::median(anchors.decompress_ms);
+  // The sender is the busiest thread started with the session.
+  for (auto [name, ms] : cost.partner_threads) state.counters[name] = per_picture(ms);
+}
+
+void session_stream(benchmark::State& state, ScreenSize screen) {
+  std::vector<std::vector<std::uint8_t>> desktops = bench::full_motion_pictures(screen.width, screen.height, kPictures);
+  AnchorPictures pictures = anchor_pictures(desktops, screen);
   bench::RootPictures root(screen, desktops);
   desktops.clear();
   if (!root.ready()) return state.SkipWithError("no display of that size (Xvfb)");
@@ -167,13 +304,7 @@ void session_stream(benchmark::State& state, ScreenSize screen) {
   PartnerProcess partner(root.display_name(), home.path().string());
   std::uint32_t partner_id = partner.wait_for_id();
   if (partner_id == 0) return state.SkipWithError("tavro-peer serve did not start (is it built beside bench/?)");
-  // Its session thread is the one named so before the session; the screen sender, started
-  // later by it, carries the same name.
-  int partner_session_thread = 0;
-  for (int tid : thread_ids(partner.pid())) {
-    if (thread_name(partner.pid(), tid) == "tunnel") partner_session_thread = tid;
-  }
-  std::vector<int> partner_threads_before = thread_ids(partner.pid());
+  PartnerThreads partner_threads = partner_threads_before(partner.pid());
 
   std::atomic<bool> stop{false};
   std::thread changer([&] {
@@ -183,93 +314,24 @@ void session_stream(benchmark::State& state, ScreenSize screen) {
     }
   });
 
-  std::vector<int> before = thread_ids(::getpid());
-  auto [commands, supporter] = net::spawn_tunnel_thread(new_identity(), "", std::nullopt, [] {});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it names itself once it runs
-  int supporter_thread = 0;
-  for (int tid : thread_ids(::getpid())) {
-    if (std::ranges::find(before, tid) == before.end() && thread_name(::getpid(), tid) == "tunnel")
-      supporter_thread = tid;
-  }
-  commands.send({net::NetCommand::Connect{partner_id, kPassword, std::nullopt}});
-
-  // Pictures taken out as the window takes them, their memory handed back once shown; the
-  // anchors run between them.
-  std::uint64_t seen = 0;
-  auto take_pictures = [&] {
-    return supporter->with([&](net::SessionState& shared) {
-      if (shared.frame_seq != seen && shared.frame) {
-        shared.spare_rgba = std::move(shared.frame->rgba);
-        shared.frame.reset();
-      }
-      seen = shared.frame_seq;
-      return seen;
-    });
-  };
+  Supporter supporter = start_supporter();
+  supporter.commands.send({net::NetCommand::Connect{partner_id, kPassword, std::nullopt}});
   auto first_deadline = Clock::now() + std::chrono::seconds(20);
-  while (take_pictures() < 3 && Clock::now() < first_deadline)
+  while (supporter.take_pictures() < 3 && Clock::now() < first_deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bool streaming = seen >= 3;
+  bool streaming = supporter.seen >= 3;
 
-  bench::BareCompressor compressor;
-  bench::BareDecompressor decompressor;
-  std::vector<double> compress_ms, decompress_ms;
-  double partner_ms = 0, supporter_ms = 0, seconds = 0;
-  std::uint64_t pictures = 0;
-  std::map<std::string, double> partner_threads;
+  AnchorTimes anchors(pictures);
+  StreamCost cost;
   for (auto _ : state) {
     if (!streaming) break;
-    std::uint64_t first_seq = take_pictures();
-    std::map<int, double> partner_start = thread_times(partner.pid());
-    double supporter_start = bench::task_cpu_ms(::getpid(), supporter_thread);
-    auto start = Clock::now();
-    std::size_t anchor = 0;
-    auto next_anchor = start;
-    while (Clock::now() - start < std::chrono::duration<double>(stream_seconds)) {
-      take_pictures();
-      if (Clock::now() >= next_anchor) {
-        anchor = (anchor + 1) % kPictures;
-        double cpu = bench::thread_cpu_ms();
-        benchmark::DoNotOptimize(compressor.compress(streamed[anchor]).data());
-        compress_ms.push_back(bench::thread_cpu_ms() - cpu);
-        cpu = bench::thread_cpu_ms();
-        benchmark::DoNotOptimize(decompressor.decompress(jpegs[anchor]));
-        decompress_ms.push_back(bench::thread_cpu_ms() - cpu);
-        next_anchor += std::chrono::milliseconds(100);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    pictures = take_pictures() - first_seq;
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    supporter_ms = bench::task_cpu_ms(::getpid(), supporter_thread) - supporter_start;
-    for (auto [tid, ms] : thread_times(partner.pid())) {
-      double spent = ms - (partner_start.contains(tid) ? partner_start[tid] : 0.0);
-      partner_ms += spent;
-      bool started_later = std::ranges::find(partner_threads_before, tid) == partner_threads_before.end();
-      if (tid == partner_session_thread) {
-        partner_threads["partner_session_ms"] += spent;
-      } else if (started_later && spent > partner_threads["partner_sender_ms"]) {
-        partner_threads["partner_other_ms"] += partner_threads["partner_sender_ms"];
-        partner_threads["partner_sender_ms"] = spent;
-      } else {
-        partner_threads["partner_other_ms"] += spent;
-      }
-    }
+    stream_window(supporter, partner_threads, anchors, cost);
   }
   stop = true;
   changer.join();
-  commands.send({net::NetCommand::Disconnect{}});
-  if (!streaming || pictures == 0) return state.SkipWithError("no pictures arrived");
-  auto per_picture = [&](double ms) { return ms / static_cast<double>(pictures); };
-  state.counters["pictures_per_s"] = static_cast<double>(pictures) / seconds;
-  state.counters["partner_ms"] = per_picture(partner_ms);
-  state.counters["supporter_ms"] = per_picture(supporter_ms);
-  state.counters["compress_ms"] = bench::median(compress_ms);
-  state.counters["decompress_ms"] = bench::median(decompress_ms);
-  state.counters["x_partner"] = per_picture(partner_ms) / bench::median(compress_ms);
-  state.counters["x_supporter"] = per_picture(supporter_ms) / bench::median(decompress_ms);
-  // The sender is the busiest thread started with the session.
-  for (auto [name, ms] : partner_threads) state.counters[name] = per_picture(ms);
+  supporter.commands.send({net::NetCommand::Disconnect{}});
+  if (!streaming || cost.pictures == 0) return state.SkipWithError("no pictures arrived");
+  report(state, cost, anchors);
 }
 
 }  // namespace

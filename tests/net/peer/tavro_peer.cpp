@@ -362,82 +362,91 @@ struct Wake {
   }
 };
 
-int run_peer(int argc, char** argv) {
-  if (argc >= 2) {
-    if (auto mode = helper::helper_mode_from_switch(argv[1])) return helper::run_helper_mode(*mode);
-  }
-  if (argc > 1 && std::string(argv[1]) == "flood") return flood(argc, argv);
-  if (argc == 2 && std::string(argv[1]) == "agent-capture") return agent_capture_once();
-  if (argc == 3 && std::string(argv[1]) == "helper-action") return helper_action_once(argv[2]);
-  Options options = parse_options(argc, argv);
-  if (options.files) return relay_files(options);
-  identity::Identity identity = make_identity(options);
-  identity::Id own_id = identity::id_from_public_key(identity.public_key);
-  auto wake = std::make_shared<Wake>();
-  std::optional<relay::RelayLink> link;
+// What the loop that reports the session and the thread that reads commands share.
+struct Peer {
+  explicit Peer(Options options) : options(std::move(options)) {}
+
+  Options options;
+  identity::Id own_id = 0;
+  std::shared_ptr<Wake> wake = std::make_shared<Wake>();
   std::optional<relay::RelayCommandSender> relay_commands;
   relay::SharedRelayStatus relay_status = relay::make_relay_status();
-  if (options.relay) {
+  std::optional<net::NetCommandSender> sender;
+  net::SessionShared shared;
+  std::atomic<bool> input_closed = false;
+  std::atomic<bool> ready = false;
+};
+
+// The relay client (with --relay) and the session thread, both waking the report loop.
+void start_session(Peer& peer) {
+  identity::Identity identity = make_identity(peer.options);
+  peer.own_id = identity::id_from_public_key(identity.public_key);
+  auto wake = peer.wake;
+  std::optional<relay::RelayLink> link;
+  if (peer.options.relay) {
     relay::RelayHandle handle = relay::start_relay(
         identity::data_dir(), std::string(relay::kRelayServiceUrl), [wake] { wake->wake(); },
         relay::system_relay_environment(net::local_ipv4));
-    relay_commands = std::move(handle.commands);
-    relay_status = std::move(handle.status);
+    peer.relay_commands = std::move(handle.commands);
+    peer.relay_status = std::move(handle.status);
     link.emplace(std::move(handle.link));
   }
-  auto [commands, shared] = net::spawn_tunnel_thread(std::move(identity), options.serve ? options.password : "",
-                                                     std::move(link), [wake] { wake->wake(); });
+  auto [commands, shared] = net::spawn_tunnel_thread(
+      std::move(identity), peer.options.serve ? peer.options.password : "", std::move(link), [wake] { wake->wake(); });
+  peer.sender.emplace(std::move(commands));
+  peer.shared = std::move(shared);
+}
 
-  std::atomic<bool> input_closed = false;
-  std::optional<net::NetCommandSender> sender(std::move(commands));
-  std::atomic<bool> ready = false;
-  std::thread input([&] {
-    while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (options.partner_id)
-      sender->send({net::NetCommand::Connect{*options.partner_id, options.password, std::nullopt}});
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (line.empty()) continue;
-      if (line == "allow-input 0" || line == "allow-input 1") {
-        bool allow = line.back() == '1';
-        shared->with([&](net::SessionState& state) { state.allow_input = allow; });
-        emit({{"event", "allow_input"}, {"allow", allow}});
-        continue;
-      }
-      if (auto relay_command = parse_relay_command(line)) {
-        if (relay_commands) relay_commands->send(std::move(*relay_command));
-      } else if (auto command = parse_command(line)) {
-        sender->send(std::move(*command));
-      } else {
-        std::cerr << "tavro-peer: not a command: " << line << "\n";
-      }
+// Standard input, once the socket is open; its end closes the session thread.
+void read_commands(Peer& peer) {
+  while (!peer.ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (peer.options.partner_id)
+    peer.sender->send({net::NetCommand::Connect{*peer.options.partner_id, peer.options.password, std::nullopt}});
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.empty()) continue;
+    if (line == "allow-input 0" || line == "allow-input 1") {
+      bool allow = line.back() == '1';
+      peer.shared->with([&](net::SessionState& state) { state.allow_input = allow; });
+      emit({{"event", "allow_input"}, {"allow", allow}});
+      continue;
     }
-    sender.reset();  // the session thread ends the session with bye and returns
-    relay_commands.reset();
-    input_closed = true;
-    wake->wake();
-  });
+    if (auto relay_command = parse_relay_command(line)) {
+      if (peer.relay_commands) peer.relay_commands->send(std::move(*relay_command));
+    } else if (auto command = parse_command(line)) {
+      peer.sender->send(std::move(*command));
+    } else {
+      std::cerr << "tavro-peer: not a command: " << line << "\n";
+    }
+  }
+  peer.sender.reset();  // the session thread ends the session with bye and returns
+  peer.relay_commands.reset();
+  peer.input_closed = true;
+  peer.wake->wake();
+}
 
+// Each change of the shared records as events, until the input is closed.
+void report_session(Peer& peer) {
   net::SessionState last;
-  last.password = options.serve ? options.password : "";
+  last.password = peer.options.serve ? peer.options.password : "";
   std::vector<net::ChatLine> chat_shown;
   bool announced = false;
   std::optional<relay::RelayStatus> last_relay;
   for (;;) {
-    wake->wait();
-    net::SessionState now = shared->with([](net::SessionState& state) {
+    peer.wake->wait();
+    net::SessionState now = peer.shared->with([](net::SessionState& state) {
       net::SessionState copy = state;
       state.frame.reset();
       return copy;
     });
     if (!announced && now.local_port) {
-      emit({{"event", "ready"}, {"id", own_id}, {"port", *now.local_port}});
+      emit({{"event", "ready"}, {"id", peer.own_id}, {"port", *now.local_port}});
       announced = true;
-      ready = true;
+      peer.ready = true;
     }
     if (!(now.status == last.status)) emit(status_event(now));
-    if (options.relay) {
-      relay::RelayStatus relay_now = relay::relay_status_snapshot(relay_status);
+    if (peer.options.relay) {
+      relay::RelayStatus relay_now = relay::relay_status_snapshot(peer.relay_status);
       if (!last_relay || !same_relay_view(*last_relay, relay_now)) emit(relay_event(relay_now));
       last_relay = std::move(relay_now);
     }
@@ -447,10 +456,24 @@ int run_peer(int argc, char** argv) {
     }
     if (now.password != last.password) emit({{"event", "password"}, {"password", now.password}});
     report_chat(now, chat_shown);
-    if (now.frame_seq != last.frame_seq && now.frame) emit_frame(now, options);
+    if (now.frame_seq != last.frame_seq && now.frame) emit_frame(now, peer.options);
     last = std::move(now);
-    if (input_closed) break;
+    if (peer.input_closed) break;
   }
+}
+
+int run_peer(int argc, char** argv) {
+  if (argc >= 2) {
+    if (auto mode = helper::helper_mode_from_switch(argv[1])) return helper::run_helper_mode(*mode);
+  }
+  if (argc > 1 && std::string(argv[1]) == "flood") return flood(argc, argv);
+  if (argc == 2 && std::string(argv[1]) == "agent-capture") return agent_capture_once();
+  if (argc == 3 && std::string(argv[1]) == "helper-action") return helper_action_once(argv[2]);
+  Peer peer(parse_options(argc, argv));
+  if (peer.options.files) return relay_files(peer.options);
+  start_session(peer);
+  std::thread input([&] { read_commands(peer); });
+  report_session(peer);
   input.join();
   // Give the session thread a moment to send its bye before the process ends.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

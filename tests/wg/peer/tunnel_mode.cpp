@@ -75,16 +75,26 @@ class AnswerWait {
   bool arrived_ = false;
 };
 
-}  // namespace
+// What the command loop and the threads that print what the engine delivers and reports share.
+struct TunnelRun {
+  std::shared_ptr<WireGuardEngine> engine;
+  std::atomic<bool> done = false;
+  std::atomic<bool> quiet = false;
+  DatagramStats stats;
+  AnswerWait answers;
+};
 
-int run_tunnel(const std::string& config_path, const std::vector<std::string>& candidate_texts) {
+// The engine from the configuration file, announced with its candidates; none after an error.
+std::shared_ptr<WireGuardEngine> start_from_config(const std::string& config_path,
+                                                   const std::vector<std::string>& candidate_texts,
+                                                   Sender<TunnelDatagram> sender) {
   std::ifstream in(config_path);
   if (!in) usage("cannot read " + config_path);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   auto config = parse_tunnel_config(text);
   if (!config) {
     emit({{"event", "error"}, {"text", config.error()}});
-    return 1;
+    return nullptr;
   }
   std::vector<UdpEndpoint> candidates;
   for (const std::string& candidate : candidate_texts) {
@@ -92,49 +102,51 @@ int run_tunnel(const std::string& config_path, const std::vector<std::string>& c
     if (!endpoint) usage("not an endpoint: " + candidate);
     candidates.push_back(*endpoint);
   }
-  auto [sender, receiver] = make_channel<TunnelDatagram>();
   auto started = start_engine(*config, candidates, std::move(sender));
   if (!started) {
     emit({{"event", "error"}, {"text", started.error()}});
-    return 1;
+    return nullptr;
   }
   std::shared_ptr<WireGuardEngine> engine = std::move(*started);
   json ready{{"event", "started"}, {"candidates", json::array()}};
   for (const auto& candidate : engine->candidates) ready["candidates"].push_back(to_string(candidate));
   emit(ready);
+  return engine;
+}
 
-  std::atomic<bool> done = false;
-  std::atomic<bool> quiet = false;
-  DatagramStats stats;
-  AnswerWait answers;
-  std::thread deliveries([&] {
-    for (;;) {
-      auto next = receiver.recv_timeout(std::chrono::milliseconds(50));
-      if (auto* datagram = std::get_if<TunnelDatagram>(&next)) {
-        stats.note(datagram->payload);
-        answers.note(*datagram);
-        if (!quiet) {
-          json event{{"event", "datagram"}, {"from", to_string(datagram->from)}, {"to_port", datagram->to_port}};
-          event.update(describe_payload(datagram->payload));
-          emit(event);
-        }
-      } else if (done) {
-        return;
+// Counts every datagram delivered and prints it unless quiet, until done.
+void print_deliveries(TunnelRun& run, Receiver<TunnelDatagram>& receiver) {
+  for (;;) {
+    auto next = receiver.recv_timeout(std::chrono::milliseconds(50));
+    if (auto* datagram = std::get_if<TunnelDatagram>(&next)) {
+      run.stats.note(datagram->payload);
+      run.answers.note(*datagram);
+      if (!run.quiet) {
+        json event{{"event", "datagram"}, {"from", to_string(datagram->from)}, {"to_port", datagram->to_port}};
+        event.update(describe_payload(datagram->payload));
+        emit(event);
       }
+    } else if (run.done) {
+      return;
     }
-  });
-  std::thread watcher([&] {
-    std::optional<decltype(status_key(WireGuardStatus{}))> last;
-    while (!done) {
-      WireGuardStatus status = engine->status->snapshot();
-      if (last != status_key(status)) {
-        emit(status_event(status));
-        last = status_key(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  }
+}
 
+// A status line on each change the status reports, until done.
+void watch_status(TunnelRun& run) {
+  std::optional<decltype(status_key(WireGuardStatus{}))> last;
+  while (!run.done) {
+    WireGuardStatus status = run.engine->status->snapshot();
+    if (last != status_key(status)) {
+      emit(status_event(status));
+      last = status_key(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The commands on standard input, until stop or its end.
+void follow_commands(TunnelRun& run) {
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream words(line);
@@ -148,7 +160,7 @@ int run_tunnel(const std::string& config_path, const std::vector<std::string>& c
     auto destination = destination_text.empty() ? std::nullopt : endpoint_of(destination_text);
     if (!destination_text.empty() && !destination) usage("not an endpoint: " + destination_text);
     auto send = [&, port](crypto::ByteView payload) {
-      return send_udp_via_tunnel(*engine, port, *destination, payload);
+      return send_udp_via_tunnel(*run.engine, port, *destination, payload);
     };
     if (command == "send") {
       std::string payload;
@@ -163,30 +175,42 @@ int run_tunnel(const std::string& config_path, const std::vector<std::string>& c
     } else if (command == "rtt") {
       int count;
       if (!(words >> count)) usage("bad command: " + line);
-      answers.expect(*destination);
+      run.answers.expect(*destination);
       const std::uint8_t one[] = {1};
       emit(measure_round_trips(
-          count, [&] { return send(one); }, [&](auto limit) { return answers.wait(limit); }));
+          count, [&] { return send(one); }, [&](auto limit) { return run.answers.wait(limit); }));
     } else if (command == "quiet") {
       int on = 1;
       words >> on;
-      quiet = on != 0;
+      run.quiet = on != 0;
     } else if (command == "counts") {
-      emit(stats.report());
+      emit(run.stats.report());
     } else if (command == "reset-counts") {
-      stats.reset();
+      run.stats.reset();
     } else if (command == "status") {
-      emit(status_event(engine->status->snapshot()));
+      emit(status_event(run.engine->status->snapshot()));
     } else if (command == "stop") {
       break;
     } else if (!command.empty()) {
       usage("unknown command: " + line);
     }
   }
-  stop_engine(*engine);
-  for (int i = 0; i < 200 && engine.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bool ended = engine.use_count() == 1;
-  done = true;
+}
+
+}  // namespace
+
+int run_tunnel(const std::string& config_path, const std::vector<std::string>& candidate_texts) {
+  auto [sender, receiver] = make_channel<TunnelDatagram>();
+  TunnelRun run;
+  run.engine = start_from_config(config_path, candidate_texts, std::move(sender));
+  if (!run.engine) return 1;
+  std::thread deliveries([&] { print_deliveries(run, receiver); });
+  std::thread watcher([&] { watch_status(run); });
+  follow_commands(run);
+  stop_engine(*run.engine);
+  for (int i = 0; i < 200 && run.engine.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool ended = run.engine.use_count() == 1;
+  run.done = true;
   deliveries.join();
   watcher.join();
   emit({{"event", "stopped"}, {"thread_ended", ended}});
