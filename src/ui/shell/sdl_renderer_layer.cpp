@@ -124,7 +124,7 @@ class SdlRendererLayer final : public DrawingLayer {
     int width = 0, height = 0;
     SDL_QueryTexture(texture, &format, nullptr, &width, &height);
     if (width == static_cast<int>(image.width) && height == static_cast<int>(image.height)) {
-      fill(texture, format, image);
+      if (!fill(texture, format, image)) return std::unexpected(sdl_failure("could not fill the texture"));
       return id;
     }
     // The old texture stays until the new one exists, so a failure leaves a usable id.
@@ -152,22 +152,25 @@ class SdlRendererLayer final : public DrawingLayer {
     if (texture == nullptr) return std::unexpected(sdl_failure("could not make a texture"));
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    fill(texture, format, image);
+    if (!fill(texture, format, image)) {
+      auto failure = sdl_failure("could not fill the texture");
+      SDL_DestroyTexture(texture);
+      return std::unexpected(failure);
+    }
     return static_cast<ImTextureID>(texture);
   }
 
-  static void fill(SDL_Texture* texture, Uint32 format, const RgbaImage& image) {
+  // False when SDL could not take the pixels (its error says why).
+  static bool fill(SDL_Texture* texture, Uint32 format, const RgbaImage& image) {
     int row = static_cast<int>(image.width * 4);
-    if (format == SDL_PIXELFORMAT_RGBA32) {
-      SDL_UpdateTexture(texture, nullptr, image.pixels.data(), row);
-      return;
-    }
+    if (format == SDL_PIXELFORMAT_RGBA32) return SDL_UpdateTexture(texture, nullptr, image.pixels.data(), row) == 0;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-    SDL_ConvertPixels(static_cast<int>(image.width), static_cast<int>(image.height), SDL_PIXELFORMAT_RGBA32,
-                      image.pixels.data(), row, format, pixels, pitch);
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    int converted = SDL_ConvertPixels(static_cast<int>(image.width), static_cast<int>(image.height),
+                                      SDL_PIXELFORMAT_RGBA32, image.pixels.data(), row, format, pixels, pitch);
     SDL_UnlockTexture(texture);
+    return converted == 0;
   }
 
   struct OpaqueCopy {
