@@ -25,8 +25,8 @@ void take_partner_picture(App& app, GuiContext& context) {
   ControlSession& control = app.control_session;
   app.picture_size = ImVec2(static_cast<float>(image.width), static_cast<float>(image.height));
   // A picture of another size gets a new texture, made before the old one goes.
-  auto texture =
-      control.remote_texture ? context.update_texture(*control.remote_texture, image) : context.create_texture(image);
+  auto texture = control.remote_texture ? context.update_texture(*control.remote_texture, image)
+                                        : context.create_opaque_texture(image);
   // The texture holds the picture now: its bytes go back for a later one to be decoded into.
   app.session->with([&](net::SessionState& state) { state.spare_rgba = std::move(image.pixels); });
   if (texture) {

@@ -50,6 +50,11 @@ class DrawingLayer {
   // Textures sample with linear filtering, clamped at the edges, without mipmaps. The
   // GuiContext keeps them within max_texture_side().
   virtual std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image) = 0;
+  // A texture for a picture whose every pixel is opaque (alpha may be dropped): the layer may
+  // keep it in the pixel format it draws fastest. update_texture keeps it so.
+  virtual std::expected<ImTextureID, std::string> create_opaque_texture(const RgbaImage& image) {
+    return create_texture(image);
+  }
   // Replaces the contents; a picture of another size makes a new texture under the same id.
   virtual std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image) = 0;
   virtual void release_texture(ImTextureID texture) = 0;

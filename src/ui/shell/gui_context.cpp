@@ -42,6 +42,11 @@ std::expected<ImTextureID, std::string> GuiContext::create_texture(const RgbaIma
   return layer_.create_texture(image);
 }
 
+std::expected<ImTextureID, std::string> GuiContext::create_opaque_texture(const RgbaImage& image) {
+  if (auto error = texture_size_error(image)) return std::unexpected(*error);
+  return layer_.create_opaque_texture(image);
+}
+
 std::expected<ImTextureID, std::string> GuiContext::update_texture(ImTextureID texture, const RgbaImage& image) {
   if (auto error = texture_size_error(image)) return std::unexpected(*error);
   return layer_.update_texture(texture, image);

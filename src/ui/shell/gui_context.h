@@ -53,6 +53,8 @@ class GuiContext {
   // Textures with linear filtering; a picture wider or higher than the drawing device
   // allows is refused with a text.
   std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image);
+  // For a picture whose every pixel is opaque.
+  std::expected<ImTextureID, std::string> create_opaque_texture(const RgbaImage& image);
   std::expected<ImTextureID, std::string> update_texture(ImTextureID texture, const RgbaImage& image);
   void release_texture(ImTextureID texture);
   // Draws a texture of opaque pixels without blending (the drawing layer knows how).

@@ -32,6 +32,17 @@ std::vector<Adapter> enumerate_adapters() {
   return adapters;
 }
 
+// The format opaque pictures are kept in: the window's own on the software renderer, whose
+// copy into the window otherwise goes through a picture-sized scratch surface to convert each
+// pixel (after scaling) every frame; converting once at upload gives the same pixels, as
+// scaling treats the four bytes of a pixel alike. Elsewhere the bytes go up as they are.
+Uint32 opaque_format_for(SDL_Window* window, bool software) {
+  Uint32 format = SDL_GetWindowPixelFormat(window);
+  bool eight_bit_channels = SDL_BYTESPERPIXEL(format) == 4 && SDL_BITSPERPIXEL(format) >= 24 &&
+                            !SDL_ISPIXELFORMAT_INDEXED(format) && format != SDL_PIXELFORMAT_ARGB2101010;
+  return software && eight_bit_channels ? format : static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32);
+}
+
 AdapterDescription describe(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
@@ -46,8 +57,12 @@ AdapterDescription describe(SDL_Renderer* renderer) {
 
 class SdlRendererLayer final : public DrawingLayer {
  public:
-  SdlRendererLayer(SDL_Window* window, SDL_Renderer* renderer, std::uint32_t max_texture_side)
-      : window_(window), renderer_(renderer), max_texture_side_(max_texture_side), adapter_(describe(renderer)) {
+  SdlRendererLayer(SDL_Window* window, SDL_Renderer* renderer, std::uint32_t max_texture_side, Uint32 opaque_format)
+      : window_(window),
+        renderer_(renderer),
+        max_texture_side_(max_texture_side),
+        opaque_format_(opaque_format),
+        adapter_(describe(renderer)) {
     ImGui_ImplSDL2_InitForSDLRenderer(window_);
     ImGui_ImplSDLRenderer_Init(renderer_);
   }
@@ -96,25 +111,24 @@ class SdlRendererLayer final : public DrawingLayer {
   void present() override { SDL_RenderPresent(renderer_); }
 
   std::expected<ImTextureID, std::string> create_texture(const RgbaImage& image) override {
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                             static_cast<int>(image.width), static_cast<int>(image.height));
-    if (texture == nullptr) return std::unexpected(sdl_failure("could not make a texture"));
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), static_cast<int>(image.width * 4));
-    return static_cast<ImTextureID>(texture);
+    return make_texture(image, SDL_PIXELFORMAT_RGBA32);
+  }
+
+  std::expected<ImTextureID, std::string> create_opaque_texture(const RgbaImage& image) override {
+    return make_texture(image, opaque_format_);
   }
 
   std::expected<ImTextureID, std::string> update_texture(ImTextureID id, const RgbaImage& image) override {
     auto* texture = static_cast<SDL_Texture*>(id);
+    Uint32 format = 0;
     int width = 0, height = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    SDL_QueryTexture(texture, &format, nullptr, &width, &height);
     if (width == static_cast<int>(image.width) && height == static_cast<int>(image.height)) {
-      SDL_UpdateTexture(texture, nullptr, image.pixels.data(), width * 4);
+      if (!fill(texture, format, image)) return std::unexpected(sdl_failure("could not fill the texture"));
       return id;
     }
     // The old texture stays until the new one exists, so a failure leaves a usable id.
-    auto made = create_texture(image);
+    auto made = make_texture(image, format);
     if (made) release_texture(id);
     return made;
   }
@@ -130,6 +144,35 @@ class SdlRendererLayer final : public DrawingLayer {
   }
 
  private:
+  std::expected<ImTextureID, std::string> make_texture(const RgbaImage& image, Uint32 format) {
+    // A texture in another format is filled by converting into its pixels in place.
+    int access = format == SDL_PIXELFORMAT_RGBA32 ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_STREAMING;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, format, access, static_cast<int>(image.width), static_cast<int>(image.height));
+    if (texture == nullptr) return std::unexpected(sdl_failure("could not make a texture"));
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (!fill(texture, format, image)) {
+      auto failure = sdl_failure("could not fill the texture");
+      SDL_DestroyTexture(texture);
+      return std::unexpected(failure);
+    }
+    return static_cast<ImTextureID>(texture);
+  }
+
+  // False when SDL could not take the pixels (its error says why).
+  static bool fill(SDL_Texture* texture, Uint32 format, const RgbaImage& image) {
+    int row = static_cast<int>(image.width * 4);
+    if (format == SDL_PIXELFORMAT_RGBA32) return SDL_UpdateTexture(texture, nullptr, image.pixels.data(), row) == 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    int converted = SDL_ConvertPixels(static_cast<int>(image.width), static_cast<int>(image.height),
+                                      SDL_PIXELFORMAT_RGBA32, image.pixels.data(), row, format, pixels, pitch);
+    SDL_UnlockTexture(texture);
+    return converted == 0;
+  }
+
   struct OpaqueCopy {
     SDL_Renderer* renderer;
     SDL_Texture* texture;
@@ -159,6 +202,7 @@ class SdlRendererLayer final : public DrawingLayer {
   SDL_Renderer* renderer_;
   std::deque<OpaqueCopy> opaque_copies_;  // this frame's, where its callbacks point
   std::uint32_t max_texture_side_;
+  Uint32 opaque_format_;
   AdapterDescription adapter_;
 };
 
@@ -187,7 +231,7 @@ std::expected<std::unique_ptr<DrawingLayer>, std::string> open_sdl_renderer_laye
     max_side = stated_texture_side(info);
     if (max_side == 0) max_side = std::numeric_limits<std::uint32_t>::max();
   }
-  return std::make_unique<SdlRendererLayer>(window, renderer, max_side);
+  return std::make_unique<SdlRendererLayer>(window, renderer, max_side, opaque_format_for(window, software != nullptr));
 }
 
 }  // namespace tavro::ui

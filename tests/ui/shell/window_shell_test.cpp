@@ -168,6 +168,43 @@ TEST(WindowShell, AnOpaqueImageIsCopiedWithoutBlendingIntoItsPlace) {
   }
 }
 
+// A picture kept as an opaque texture (in whatever format the layer keeps such pictures) is
+// drawn, scaled, to the very pixels of the same picture as a plain texture; also after it was
+// made anew for another size.
+TEST(WindowShell, AnOpaqueTextureDrawsTheSamePixelsAsAPlainOne) {
+  RgbaImage scene{64, 48, std::vector<std::uint8_t>(64 * 48 * 4)};
+  for (std::uint32_t y = 0; y < scene.height; ++y) {
+    for (std::uint32_t x = 0; x < scene.width; ++x) {
+      std::uint8_t* p = &scene.pixels[(std::size_t{y} * scene.width + x) * 4];
+      p[0] = static_cast<std::uint8_t>(x * 4), p[1] = static_cast<std::uint8_t>(y * 5);
+      p[2] = static_cast<std::uint8_t>((x * y) & 0xFF), p[3] = 255;
+    }
+  }
+  auto draw = [](GuiContext& context, ImTextureID texture) {
+    context.add_opaque_image(*ImGui::GetBackgroundDrawList(), texture, ImVec2(10.5f, 10), ImVec2(311, 240.5f));
+  };
+  for (const NamedLayer& layer : all_layers()) {
+    auto picture_of = [&](auto create) {
+      return picture_of_texture(
+          layer,
+          [&](GuiContext& context) {
+            auto made = create(context, RgbaImage{1, 1, {0, 255, 0, 255}});
+            EXPECT_TRUE(made.has_value()) << made.error();
+            auto updated = context.update_texture(*made, scene);
+            EXPECT_TRUE(updated.has_value()) << updated.error();
+            return *updated;
+          },
+          draw);
+    };
+    auto plain = picture_of([](GuiContext& context, const RgbaImage& image) { return context.create_texture(image); });
+    auto opaque =
+        picture_of([](GuiContext& context, const RgbaImage& image) { return context.create_opaque_texture(image); });
+    ASSERT_TRUE(plain.has_value() && opaque.has_value()) << layer.name;
+    EXPECT_NE(pixel_of(*opaque, 160, 120), (std::array<int, 4>{0xEE, 0xF2, 0xF7, 255})) << layer.name;
+    EXPECT_TRUE(plain->pixels == opaque->pixels) << layer.name;
+  }
+}
+
 TEST(WindowShell, InnerSizeCommandResizesTheWindow) {
   ImVec2 seen;
   std::optional<RgbaImage> picture;
