@@ -91,10 +91,10 @@ void draw_controlled(App& app, GuiContext& context, PanelArea& area) {
   SessionCopy copy = copy_session(app.session);
   SessionBarItems items{session_bar_title(copy.partner_text), relay_suffix(copy.partner_addr), copy.counters};
   {
-    BarLayout layout = session_bar_layout(items, area.max.x - area.min.x);
-    auto bar = top_panel(area, "session_bar", session_bar_height(layout),
+    SessionBarLayout laid_out = session_bar_layout(items, area.max.x - area.min.x);
+    auto bar = top_panel(area, "session_bar", session_bar_height(laid_out.layout),
                          {rgb(palette::kHeading), std::nullopt, {kBarMarginX, 7}});
-    session_bar_traffic(items, layout, app.net_commands);
+    session_bar_traffic(laid_out, app.net_commands);
   }
   context.request_repaint_after(*layout_repaint_interval(Layout::Controlled));
   chat_side_panel(area, app, context);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "ui/decide/palette.h"
 #include "ui/decide/session_texts.h"
@@ -46,12 +47,6 @@ float spacing() { return ImGui::GetStyle().ItemSpacing.x; }
 std::uint64_t elapsed_now(const SessionCounters& counters) {
   return elapsed_seconds(counters.connected_since, Instant::clock::now());
 }
-
-// A bar's two texts as drawn, the first one strong.
-struct BarTexts {
-  std::string first;
-  std::string second;
-};
 
 BarLayout lay_out(const BarTexts& texts, const BarRow& row) {
   return bar_layout({texts.first, width_in(title_font())}, {texts.second, width_in(traffic_font())}, row);
@@ -169,19 +164,20 @@ void remote_bar_ui(const RemoteBarItems& items, const std::optional<net::NetComm
   hover_text("Hide the bar");
 }
 
-BarLayout session_bar_layout(const SessionBarItems& items, float window_width) {
+SessionBarLayout session_bar_layout(const SessionBarItems& items, float window_width) {
   BarRow row{kDotSide + spacing(), window_width - 2 * kBarMarginX, spacing(), spacing(),
              button_width(kDisconnectLabel)};
-  return lay_out(session_bar_texts(items), row);
+  BarTexts texts = session_bar_texts(items);
+  BarLayout layout = lay_out(texts, row);
+  return {std::move(texts), std::move(layout)};
 }
 
 float session_bar_height(const BarLayout& layout) {
   return layout.two_lines ? two_lines_height() : ImGui::GetFrameHeight();
 }
 
-void session_bar_traffic(const SessionBarItems& items, const BarLayout& layout,
-                         const std::optional<net::NetCommandSender>& net_commands) {
-  bar_texts(layout, session_bar_texts(items), spacing());
+void session_bar_traffic(const SessionBarLayout& bar, const std::optional<net::NetCommandSender>& net_commands) {
+  bar_texts(bar.layout, bar.texts, spacing());
   session_bar(net_commands);
 }
 

@@ -44,15 +44,26 @@ void remote_bar_row(const RemoteBarItems& items, const std::optional<net::NetCom
 void remote_bar_ui(const RemoteBarItems& items, const std::optional<net::NetCommandSender>& net_commands,
                    bool& chat_open, bool& bar_hidden, bool& full_screen, GuiContext& context);
 
+// A bar's two texts as drawn, the first one strong.
+struct BarTexts {
+  std::string first;
+  std::string second;
+};
+
+// The session bar's texts, made once a frame, and where they go.
+struct SessionBarLayout {
+  BarTexts texts;
+  BarLayout layout;
+};
+
 // Where the session bar's texts go in a window that wide, and the height its panel's content
 // then takes.
-BarLayout session_bar_layout(const SessionBarItems& items, float window_width);
+SessionBarLayout session_bar_layout(const SessionBarItems& items, float window_width);
 float session_bar_height(const BarLayout& layout);
 
 // The content of the top panel "session_bar", in one row that ends with session_bar (its texts
 // one above the other where the layout says).
-void session_bar_traffic(const SessionBarItems& items, const BarLayout& layout,
-                         const std::optional<net::NetCommandSender>& net_commands);
+void session_bar_traffic(const SessionBarLayout& bar, const std::optional<net::NetCommandSender>& net_commands);
 
 // The session bar's Disconnect, at the right edge of the row.
 void session_bar(const std::optional<net::NetCommandSender>& net_commands);
