@@ -4,41 +4,27 @@
 #include <bit>
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace tavro::helper {
 namespace {
 
-void put_u32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void put_u16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::uint32_t get_u32(const std::uint8_t* in) {
-  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
-
-std::uint16_t get_u16(const std::uint8_t* in) { return static_cast<std::uint16_t>(in[0] | in[1] << 8); }
-
 struct PayloadWriter {
-  std::uint8_t* payload;
+  std::span<std::uint8_t> payload;
 
   void operator()(const platform::InputEvent::PointerMove& move) const {
-    put_u32(payload, std::bit_cast<std::uint32_t>(move.x));
-    put_u32(payload + 4, std::bit_cast<std::uint32_t>(move.y));
+    write_le(payload, 0, std::bit_cast<std::uint32_t>(move.x));
+    write_le(payload, 4, std::bit_cast<std::uint32_t>(move.y));
   }
   void operator()(const platform::InputEvent::Button& button) const {
     payload[0] = button.button;
     payload[1] = button.pressed ? 1 : 0;
   }
   void operator()(const platform::InputEvent::Wheel& wheel) const {
-    put_u16(payload, static_cast<std::uint16_t>(wheel.delta));
+    write_le(payload, 0, static_cast<std::uint16_t>(wheel.delta));
   }
   void operator()(const platform::InputEvent::Key& key) const {
-    put_u16(payload, key.vk);
+    write_le<std::uint16_t>(payload, 0, key.vk);
     payload[2] = key.pressed ? 1 : 0;
   }
 };
@@ -48,8 +34,8 @@ struct PayloadWriter {
 CaptureRequestBytes encode_capture_request(std::uint32_t max_width, std::uint32_t max_height) {
   CaptureRequestBytes bytes{};
   bytes[0] = kCaptureRequestTag;
-  put_u32(&bytes[1], max_width);
-  put_u32(&bytes[5], max_height);
+  write_le(bytes, 1, max_width);
+  write_le(bytes, 5, max_height);
   return bytes;
 }
 
@@ -58,7 +44,7 @@ InputRequestBytes encode_input_request(const platform::InputEvent& event) {
   InputRequestBytes bytes{};
   bytes[0] = kInputRequestTag;
   bytes[1] = kKinds[event.action.index()];
-  std::visit(PayloadWriter{&bytes[2]}, event.action);
+  std::visit(PayloadWriter{std::span(bytes).subspan(2)}, event.action);
   return bytes;
 }
 
@@ -66,14 +52,14 @@ std::uint32_t clamp_capture_bound(std::uint32_t bound) { return std::clamp(bound
 
 std::optional<platform::InputEvent> decode_input_payload(std::uint8_t kind, InputPayload payload) {
   using platform::InputEvent;
-  const std::uint8_t* p = payload.data();
+  auto u32 = [&](std::size_t at) { return read_le<std::uint32_t>(payload, at); };
+  auto u16 = [&](std::size_t at) { return read_le<std::uint16_t>(payload, at); };
   switch (kind) {
     case kInputKindPointerMove:
-      return InputEvent{
-          InputEvent::PointerMove{std::bit_cast<float>(get_u32(p)), std::bit_cast<float>(get_u32(p + 4))}};
-    case kInputKindButton: return InputEvent{InputEvent::Button{p[0], p[1] != 0}};
-    case kInputKindWheel: return InputEvent{InputEvent::Wheel{static_cast<std::int16_t>(get_u16(p))}};
-    case kInputKindKey: return InputEvent{InputEvent::Key{get_u16(p), p[2] != 0}};
+      return InputEvent{InputEvent::PointerMove{std::bit_cast<float>(u32(0)), std::bit_cast<float>(u32(4))}};
+    case kInputKindButton: return InputEvent{InputEvent::Button{payload[0], payload[1] != 0}};
+    case kInputKindWheel: return InputEvent{InputEvent::Wheel{static_cast<std::int16_t>(u16(0))}};
+    case kInputKindKey: return InputEvent{InputEvent::Key{u16(0), payload[2] != 0}};
     default: return std::nullopt;
   }
 }
@@ -83,7 +69,8 @@ ParsedRequest parse_agent_request(std::span<const std::uint8_t> received) {
   switch (received[0]) {
     case kCaptureRequestTag:
       if (received.size() < kCaptureRequestBytes) return {NeedMoreBytes{}, 0};
-      return {CaptureRequest{clamp_capture_bound(get_u32(&received[1])), clamp_capture_bound(get_u32(&received[5]))},
+      return {CaptureRequest{clamp_capture_bound(read_le<std::uint32_t>(received, 1)),
+                             clamp_capture_bound(read_le<std::uint32_t>(received, 5))},
               kCaptureRequestBytes};
     case kInputRequestTag:
       if (received.size() < kInputRequestBytes) return {NeedMoreBytes{}, 0};
@@ -99,14 +86,14 @@ std::vector<std::uint8_t> encode_capture_reply(const std::optional<platform::Rgb
   if (!usable) return {kCaptureReplyNoFrame};
   std::vector<std::uint8_t> reply(kCaptureReplyHeaderBytes + frame->rgb.size());
   reply[0] = kCaptureReplyFrame;
-  put_u32(&reply[1], static_cast<std::uint32_t>(frame->width));
-  put_u32(&reply[5], static_cast<std::uint32_t>(frame->height));
+  write_le(reply, 1, static_cast<std::uint32_t>(frame->width));
+  write_le(reply, 5, static_cast<std::uint32_t>(frame->height));
   std::memcpy(reply.data() + kCaptureReplyHeaderBytes, frame->rgb.data(), frame->rgb.size());
   return reply;
 }
 
 std::optional<FrameSize> parse_frame_size(std::span<const std::uint8_t, 8> bytes) {
-  FrameSize size{get_u32(bytes.data()), get_u32(bytes.data() + 4)};
+  FrameSize size{read_le<std::uint32_t>(bytes, 0), read_le<std::uint32_t>(bytes, 4)};
   auto valid = [](std::uint32_t side) { return side >= 1 && side <= kCaptureReplySideMax; };
   if (!valid(size.width) || !valid(size.height)) return std::nullopt;
   return size;

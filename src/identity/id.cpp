@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_order.h"
 #include "crypto/blake2s.h"
 #include "identity/constants.h"
 #include "identity/identity.h"
@@ -15,8 +16,7 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 Id id_from_public_key(const crypto::PublicKey& public_key) {
   crypto::Digest32 digest = crypto::blake2s_256({crypto::as_bytes(kIdLabel), public_key.view()});
-  std::uint32_t x = static_cast<std::uint32_t>(digest[0]) | static_cast<std::uint32_t>(digest[1]) << 8 |
-                    static_cast<std::uint32_t>(digest[2]) << 16 | static_cast<std::uint32_t>(digest[3]) << 24;
+  auto x = read_le<std::uint32_t>(digest, 0);
   return x % kIdModulus + kIdOffset;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace tavro::net {
 namespace {
 
@@ -32,7 +34,7 @@ IpAddress IpAddress::v4(Ipv4 address) {
 
 std::optional<Ipv4> IpAddress::ipv4() const {
   if (is_v6) return std::nullopt;
-  return (Ipv4(bytes[0]) << 24) | (Ipv4(bytes[1]) << 16) | (Ipv4(bytes[2]) << 8) | Ipv4(bytes[3]);
+  return read_be<Ipv4>(bytes, 0);
 }
 
 std::string to_string(const IpAddress& address) {

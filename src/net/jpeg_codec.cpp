@@ -47,8 +47,8 @@ bool read_header(DecodeJob& job, crypto::ByteView jpeg) {
   return jpeg_read_header(&job.info, TRUE) == JPEG_HEADER_OK;
 }
 
-// Rows asked of libjpeg a call: two of its 4:2:0 row groups.
-constexpr std::size_t kRowsPerRead = 32;
+// Rows handed to or asked of libjpeg a call: two of its 4:2:0 row groups.
+constexpr std::size_t kRowsPerCall = 32;
 
 bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
   if (setjmp(job.failed) != 0) return false;
@@ -63,8 +63,8 @@ bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
   // Several rows a call, so libjpeg upsamples straight into the picture, not into a row of
   // its own that it then copies.
   while (job.info.output_scanline < job.info.output_height) {
-    std::array<JSAMPROW, kRowsPerRead> rows;
-    std::size_t count = std::min<std::size_t>(kRowsPerRead, job.info.output_height - job.info.output_scanline);
+    std::array<JSAMPROW, kRowsPerCall> rows;
+    std::size_t count = std::min<std::size_t>(kRowsPerCall, job.info.output_height - job.info.output_scanline);
     for (std::size_t i = 0; i < count; ++i) rows[i] = rgba + (job.info.output_scanline + i) * row_bytes;
     jpeg_read_scanlines(&job.info, rows.data(), static_cast<JDIMENSION>(count));
   }
@@ -74,8 +74,6 @@ bool read_pixels(DecodeJob& job, std::size_t work_memory, std::uint8_t* rgba) {
 
 // The output grows by doubling from here and keeps its size for the next picture.
 constexpr std::size_t kFirstOutputBytes = 256 * 1024;
-// Rows handed to libjpeg a call: two of its 4:2:0 row groups.
-constexpr std::size_t kRowsPerWrite = 32;
 // Planes go to libjpeg a band of 16 luma rows (8 chroma rows) a call, as it takes them.
 constexpr std::size_t kRowsPerBand = 16;
 
@@ -167,8 +165,8 @@ struct JpegRowEncoder::Job {
     if (setjmp(failed) != 0) return false;
     std::size_t row_bytes = width * 3;
     while (info.next_scanline < rows) {
-      std::array<JSAMPROW, kRowsPerWrite> pointers;
-      std::size_t count = std::min(kRowsPerWrite, rows - info.next_scanline);
+      std::array<JSAMPROW, kRowsPerCall> pointers;
+      std::size_t count = std::min(kRowsPerCall, rows - info.next_scanline);
       for (std::size_t i = 0; i < count; ++i) {
         pointers[i] = const_cast<JSAMPROW>(rgb + (info.next_scanline + i) * row_bytes);
       }
