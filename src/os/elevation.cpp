@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "os/append_file.h"
 #include "os/environment.h"
+#include "os/process_identity.h"
 
 namespace tavro::os {
 
@@ -94,7 +94,7 @@ std::optional<ExitCode> ElevatedChild::wait(std::optional<std::chrono::milliseco
         0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
   };
   // Until its end: what it leaves running (a detached service) may hold the pipe open longer.
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, process_.pid(), 0));
+  int pidfd = open_process_descriptor(process_.pid());
   while (error_output_ >= 0 && pidfd >= 0) {
     std::array<pollfd, 2> entries{{{error_output_, POLLIN, 0}, {pidfd, POLLIN, 0}}};
     int ready = ::poll(entries.data(), entries.size(), wait ? static_cast<int>(left()) : -1);

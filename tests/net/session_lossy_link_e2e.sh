@@ -3,40 +3,10 @@
 # order written, typed text and drags arrive without a character lost or doubled beyond a
 # little, and nothing stays held on the partner's desktop after the last release or a 5 s cut.
 [ "$(id -u)" -eq 0 ] || { echo "lossy link: needs root for its namespaces, skipped"; exit 77; }
-source "$(dirname "$0")/../e2e/lib.sh"
-source "$(dirname "$0")/../support/impaired_link.sh"
-build=$(dirname "$1")
-peer=$build/tavro-peer
-probe=$build/x11-probe
-[ -x "$peer" ] && [ -x "$probe" ] || fail "no tavro-peer or x11-probe beside $1"
-export TMPDIR=$work
-pids=()
-xservers=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-      for p in "${xservers[@]}"; do kill "$p" 2>/dev/null || true; done
-      impaired_link_down; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lossy_peer_lib.sh"
+probe="$(dirname "$1")/x11-probe"
+[ -x "$probe" ] || fail "no x11-probe beside $1"
 
-# start_peer NAME NAMESPACE ARGS...: tavro-peer in a PC's namespace, fed through the FIFO
-# $work/NAME.in, its output in $work/NAME.out. Not through in_link_a or in_link_b: $! must be
-# the peer itself, not a subshell's.
-start_peer() {
-  local name=$1 namespace=$2
-  shift 2
-  mkfifo "$work/$name.in"
-  local fd
-  exec {fd}<>"$work/$name.in"
-  printf -v "${name}_fd" '%d' "$fd"
-  ip netns exec "$namespace" env DISPLAY="$partner_display" "$peer" "$@" <"$work/$name.in" >"$work/$name.out" \
-    2>"$work/$name.err" &
-  pids+=($!)
-}
-say() {
-  local fd_var="${1}_fd"
-  printf '%s\n' "$2" >&"${!fd_var}"
-}
-wait_for() {
-  eventually "$3" grep -qF -- "$2" "$1" || { echo "--- $1:" >&2; cat "$1" >&2; fail "no '$2' in $1 within $(scaled "$3") s"; }
-}
 count() {
   local n
   n=$(grep -cF -- "$2" "$1" 2>/dev/null) || true
@@ -44,22 +14,18 @@ count() {
 }
 # at_least N FILE TEXT: N lines of the file or more hold the text.
 at_least() { [ "$(count "$2" "$3")" -ge "$1" ]; }
-on_partner() { in_link_b env DISPLAY="$partner_display" "$@"; }
-held_on_partner() { echo "$(on_partner "$probe" keys | sed '$d') $(on_partner "$probe" buttons | sed '$d')" | xargs; }
+held_on_partner() {
+  echo "$(on_partner_display "$probe" keys | sed '$d') $(on_partner_display "$probe" buttons | sed '$d')" | xargs
+}
 nothing_held() { [ -z "$(held_on_partner)" ]; }
 
-impaired_link_up
-xvfb_launcher=(ip netns exec "$link_b")
-start_xvfb "$work/display.number" 1920x1080x24 -nolisten unix || fail "Xvfb did not start"
-xservers+=("$xvfb_pid")
-partner_display=$xvfb_display
-ip netns exec "$link_b" env DISPLAY="$partner_display" "$probe" watch >"$work/input.log" 2>"$work/watch.err" &
-pids+=($!)
+lossy_link_up
+start_on_partner_display "$work/input.log" "$probe" watch
 wait_for "$work/input.log" ready 10
 
-start_peer serve "$link_b" serve --password k7mp2q --home "$work/partner"
+start_partner serve serve --password k7mp2q --home "$work/partner"
 wait_for "$work/serve.out" '"event":"ready"' 10
-id=$(sed -nE 's/.*"event":"ready".*"id":([0-9]+).*/\1/p' "$work/serve.out" | head -1)
+id=$(serve_id)
 impaired_link_set -d 50+10 -l 10
 echo "link at 10 % loss: $(impaired_link_ping 300) (loss, average round trip in ms)"
 
@@ -70,7 +36,7 @@ password=k7mp2q
 confirmed_or_failed() {
   at_least "$1" "$work/TAVRO-log.txt" "password correct, session started" || grep -qF '"status":"Failed"' "$work/one.out"
 }
-start_peer one "$link_a" connect "$id" "$password" --home "$work/supporter"
+start_supporter one connect "$id" "$password" --home "$work/supporter"
 for attempt in $(seq 1 $connects); do
   [ "$attempt" -eq 1 ] || say one "connect $id $password"
   eventually 10 confirmed_or_failed "$attempt" || fail "connect $attempt has no outcome"
@@ -78,7 +44,7 @@ for attempt in $(seq 1 $connects); do
   [ "$attempt" -eq $connects ] && break
   say one bye
   eventually 15 at_least "$attempt" "$work/serve.out" '"event":"password"' || fail "the partner kept its session"
-  password=$(sed -nE 's/.*"event":"password".*"password":"([^"]+)".*/\1/p' "$work/serve.out" | tail -1)
+  password=$(current_password)
 done
 echo "first Connect succeeded $connects times of $connects at 10 % loss"
 

@@ -38,7 +38,7 @@ WireGuardConfig hub_config() {
 }
 
 std::chrono::system_clock::time_point ManualClock::wall() const {
-  return kWallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(now_ - kManualStart);
+  return kWallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(now() - kManualStart);
 }
 
 EngineClock ManualClock::engine_clock() const {

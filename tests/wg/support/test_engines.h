@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/manual_clock.h"
 #include "wg/constants.h"
 #include "wg/engine.h"
 #include "wg/support/memory_udp.h"
@@ -27,15 +28,11 @@ WireGuardConfig pc_config();
 // The hub as a single-peer engine: 10.10.0.1, reaching the PC's 10.10.0.2/32.
 WireGuardConfig hub_config();
 
-class ManualClock {
+// The tests' manual clock with the wall-clock time an engine also reads.
+class ManualClock : public tavro::testing::ManualClock {
  public:
-  Instant now() const { return now_; }
   std::chrono::system_clock::time_point wall() const;
-  void advance(std::chrono::steady_clock::duration step) { now_ += step; }
   EngineClock engine_clock() const;
-
- private:
-  Instant now_ = Instant() + std::chrono::hours(1000);
 };
 
 // Wall-clock time that moves with a manual monotonic clock.
