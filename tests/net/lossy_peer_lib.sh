@@ -9,9 +9,10 @@
 #   start_on_partner_display LOG CMD...  the same in the background, output in LOG, ended at exit
 # $peer names the tavro-peer that start_partner and start_supporter run (it may be changed
 # between calls: two builds side by side).
+# Checked before peer_e2e_lib.sh runs the script again in a user namespace, where everyone is 0.
+[ "$(id -u)" -eq 0 ] || { echo "the impaired link needs root: skipped"; exit 77; }
 source "$(dirname "${BASH_SOURCE[0]}")/peer_e2e_lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/impaired_link.sh"
-[ "$(id -u)" -eq 0 ] || { echo "the impaired link needs root: skipped"; exit 77; }
 # The link goes before the work folder that holds its sockets, the X servers last.
 trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
       impaired_link_down

@@ -2,7 +2,6 @@
 # both sides, the partner on its own X display): every first Connect succeeds, chat shows in the
 # order written, typed text and drags arrive without a character lost or doubled beyond a
 # little, and nothing stays held on the partner's desktop after the last release or a 5 s cut.
-[ "$(id -u)" -eq 0 ] || { echo "lossy link: needs root for its namespaces, skipped"; exit 77; }
 source "$(dirname "$0")/lossy_peer_lib.sh"
 probe="$(dirname "$1")/x11-probe"
 [ -x "$probe" ] || fail "no x11-probe beside $1"
